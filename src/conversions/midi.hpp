@@ -1,0 +1,38 @@
+// MIDI note numbers: middle C (C4) is 60.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "notation/name.hpp"
+#include "notation/pitch.hpp"
+#include "notation/readers.hpp"
+
+namespace tunepitch {
+
+// 12 * (octave + 1) + offset, in 64 bits so that no octave overflows; a
+// number that does not fit in an int fails like an invalid pitch.
+inline int midiNoteOf(char pitchClass, char mod, int octave) {
+    const PitchClass p = readPitchClass(pitchClass, mod);
+    if (!p.valid) return 0;
+    const std::int64_t note = 12 * (std::int64_t{octave} + 1) + semitoneOffset(p);
+    if (note < std::numeric_limits<int>::min() || note > std::numeric_limits<int>::max()) return 0;
+    return static_cast<int>(note);
+}
+
+inline int nameMidiNote(const char *inString) {
+    const ParsedName n = strictParse(inString);
+    return n.valid ? midiNoteOf(n.letter, n.modifier, n.octave) : 0;
+}
+
+// Named in MIDI-pitch numbering when `octaveShift` is 0, in pitch numbering
+// when it is -1 (MIDI notes 0..11 become octave -1).
+inline Name midiNoteName(int midiNote, int octaveShift) {
+    if (midiNote < 0) return errorName();
+    return orError(writeName(namingTable[midiNote % 12], std::int64_t{midiNote / 12} + octaveShift));
+}
+
+inline Name midiNotePitchName(int midiNote) { return midiNoteName(midiNote, -1); }
+inline Name midiNoteMidiPitchName(int midiNote) { return midiNoteName(midiNote, 0); }
+
+}  // namespace tunepitch

@@ -1,0 +1,31 @@
+// Character tests shared by every reader of names.
+#pragma once
+
+#include <cctype>
+
+namespace tunepitch {
+
+// The <cctype> functions take the byte as 0..255: a negative char would be
+// undefined behaviour, and would give other results where char is unsigned.
+inline unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
+
+inline bool isAlphabetic(char c) { return std::isalpha(byteOf(c)) != 0; }
+
+inline char upperCase(char c) { return static_cast<char>(std::toupper(byteOf(c))); }
+
+constexpr bool isPitchLetter(char upper) { return upper >= 'A' && upper <= 'G'; }
+
+// The letter test: the upper-cased byte lies in A..G.
+inline bool passesLetterTest(char c) { return isPitchLetter(upperCase(c)); }
+
+// Exactly '0'..'9' in every locale.
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The lenient modifier test compares the byte as a signed 8-bit value, so
+// bytes from 0x80 up pass whatever the signedness of plain char.
+constexpr bool passesLenientModifierTest(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b >= 0x80 || b <= 'b';
+}
+
+}  // namespace tunepitch
