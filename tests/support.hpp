@@ -45,6 +45,7 @@ inline const ParseRow strictParse[] = {
     {"#4", 0, 0, 0},
     {"A4 ", 0, 0, 0},
     {"A4A4", 0, 0, 0},
+    {"A#4x", 0, 0, 0},  // a valid name followed by more text
     {"A4 and a very long tail", 0, 0, 0},
     {"\xC1" "4", 0, 0, 0},
 };
