@@ -1,0 +1,111 @@
+/*
+ * A C11 host: the header must compile as C and declare exactly the types a
+ * host expects, and the library loaded at run time must resolve all fifteen
+ * names and answer one known call of each.
+ */
+#include "tunepitch.h"
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <string.h>
+
+/* The header's declarations, checked without referring to the symbols. */
+#define DECLARED_AS(fn, type) _Static_assert(_Generic(&fn, type: 1, default: 0), #fn " has the wrong type")
+DECLARED_AS(getTunerBundleVersionNumber, float (*)(void));
+DECLARED_AS(convertPitchStringToFreq, double (*)(char *));
+DECLARED_AS(convertPitchToFreq, double (*)(char, char, int));
+DECLARED_AS(convertApproxFreqToPitchFreq, double (*)(double));
+DECLARED_AS(convertApproxFreqToPitchString, char *(*)(double));
+DECLARED_AS(convertPitchStringToMidiNote, int (*)(char *));
+DECLARED_AS(convertPitchToMidiNote, int (*)(char, char, int));
+DECLARED_AS(convertMidiNoteToPitchString, char *(*)(int));
+DECLARED_AS(convertMidiNoteToMidiPitchString, char *(*)(int));
+DECLARED_AS(convertPitchToMidiPitch, char *(*)(char, char, int));
+DECLARED_AS(convertMidiPitchToPitch, char *(*)(char, char, int));
+DECLARED_AS(convertPitchStringToMidiPitchString, char *(*)(char *));
+DECLARED_AS(pitchClassFromPitchString, char (*)(char *));
+DECLARED_AS(modifierFromPitchString, char (*)(char *));
+DECLARED_AS(octaveFromPitchString, int (*)(char *));
+
+static void *library;
+static int failures;
+
+static void *resolve(const char *name) {
+    void *symbol = dlsym(library, name);
+    if (symbol == NULL) {
+        printf("FAIL: %s not found: %s\n", name, dlerror());
+        ++failures;
+    }
+    return symbol;
+}
+
+/* POSIX sanctions converting dlsym's void * to a function pointer this way. */
+#define RESOLVE(fn) (*(void **)(&fn##Ptr) = resolve(#fn))
+#define CHECK(ok, what) \
+    do { \
+        if (!(ok)) { \
+            printf("FAIL: %s\n", what); \
+            ++failures; \
+        } \
+    } while (0)
+
+int main(void) {
+    char a4[] = "A4", aSharp4[] = "a#4";
+    float (*getTunerBundleVersionNumberPtr)(void);
+    double (*convertPitchStringToFreqPtr)(char *);
+    double (*convertPitchToFreqPtr)(char, char, int);
+    double (*convertApproxFreqToPitchFreqPtr)(double);
+    char *(*convertApproxFreqToPitchStringPtr)(double);
+    int (*convertPitchStringToMidiNotePtr)(char *);
+    int (*convertPitchToMidiNotePtr)(char, char, int);
+    char *(*convertMidiNoteToPitchStringPtr)(int);
+    char *(*convertMidiNoteToMidiPitchStringPtr)(int);
+    char *(*convertPitchToMidiPitchPtr)(char, char, int);
+    char *(*convertMidiPitchToPitchPtr)(char, char, int);
+    char *(*convertPitchStringToMidiPitchStringPtr)(char *);
+    char (*pitchClassFromPitchStringPtr)(char *);
+    char (*modifierFromPitchStringPtr)(char *);
+    int (*octaveFromPitchStringPtr)(char *);
+
+    library = dlopen("libtunepitch.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == NULL) {
+        printf("FAIL: cannot load libtunepitch.so.1: %s\n", dlerror());
+        return 1;
+    }
+    RESOLVE(getTunerBundleVersionNumber);
+    RESOLVE(convertPitchStringToFreq);
+    RESOLVE(convertPitchToFreq);
+    RESOLVE(convertApproxFreqToPitchFreq);
+    RESOLVE(convertApproxFreqToPitchString);
+    RESOLVE(convertPitchStringToMidiNote);
+    RESOLVE(convertPitchToMidiNote);
+    RESOLVE(convertMidiNoteToPitchString);
+    RESOLVE(convertMidiNoteToMidiPitchString);
+    RESOLVE(convertPitchToMidiPitch);
+    RESOLVE(convertMidiPitchToPitch);
+    RESOLVE(convertPitchStringToMidiPitchString);
+    RESOLVE(pitchClassFromPitchString);
+    RESOLVE(modifierFromPitchString);
+    RESOLVE(octaveFromPitchString);
+    if (failures) return 1;
+
+    CHECK(getTunerBundleVersionNumberPtr() == 1.0f, "version 1.0");
+    CHECK(convertPitchStringToFreqPtr(a4) == 440.0001201099854, "A4 frequency");
+    CHECK(convertPitchToFreqPtr('C', 0, 4) == 261.6256103515625, "C4 frequency");
+    CHECK(convertApproxFreqToPitchFreqPtr(441.3) == 440.0, "441.3 Hz snaps to 440.0");
+    CHECK(strcmp(convertApproxFreqToPitchStringPtr(441.3), "A4") == 0, "441.3 Hz is A4");
+    CHECK(convertPitchStringToMidiNotePtr(a4) == 69, "A4 is MIDI note 69");
+    CHECK(convertPitchToMidiNotePtr('B', '#', 3) == 60, "B#3 is MIDI note 60");
+    CHECK(strcmp(convertMidiNoteToPitchStringPtr(1), "C#-1") == 0, "MIDI note 1 is C#-1");
+    CHECK(strcmp(convertMidiNoteToMidiPitchStringPtr(60), "C5") == 0, "MIDI note 60 is MIDI pitch C5");
+    CHECK(strcmp(convertPitchToMidiPitchPtr('B', 'b', 3), "Bb4") == 0, "Bb3 is MIDI pitch Bb4");
+    CHECK(strcmp(convertMidiPitchToPitchPtr('C', '#', 0), "C#-1") == 0, "MIDI pitch C#0 is C#-1");
+    CHECK(strcmp(convertPitchStringToMidiPitchStringPtr(aSharp4), "A#5") == 0, "a#4 is MIDI pitch A#5");
+    CHECK(pitchClassFromPitchStringPtr(aSharp4) == 'A', "letter of a#4");
+    CHECK(modifierFromPitchStringPtr(aSharp4) == '#', "modifier of a#4");
+    CHECK(octaveFromPitchStringPtr(aSharp4) == 4, "octave of a#4");
+
+    dlclose(library);
+    if (failures == 0) printf("c host: every check held\n");
+    return failures != 0;
+}

@@ -1,0 +1,68 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails unless a shared library has exactly the interface of libtunepitch:
+#   cmake -DLIBRARY=path -DEXPORTS=exports.txt -DREADELF=readelf -P check_interface.cmake
+# Every broken rule is reported, each on a line starting with "broken:".
+file(STRINGS ${EXPORTS} expected)
+
+execute_process(COMMAND ${READELF} -W --dyn-syms ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read ${LIBRARY}")
+endif()
+execute_process(COMMAND ${READELF} -W -d ${LIBRARY} OUTPUT_VARIABLE dynamic)
+
+set(broken "")
+set(defined "")
+string(REPLACE "\n" ";" lines "${symbols}")
+foreach(line IN LISTS lines)
+    # Num: Value Size Type Bind Vis Ndx Name
+    if(NOT line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +([A-Z_]+) +([A-Z_]+) +[A-Z_]+ +([A-Z0-9_]+) +([^ ]+)")
+        continue()
+    endif()
+    set(type ${CMAKE_MATCH_1})
+    set(bind ${CMAKE_MATCH_2})
+    set(ndx ${CMAKE_MATCH_3})
+    set(full ${CMAKE_MATCH_4})
+    string(REGEX REPLACE "@.*" "" name "${full}")
+    if(ndx STREQUAL "UND")
+        # __cxa_finalize is libc's, called by the shared-object start files.
+        if(name MATCHES "^_Z" OR (name MATCHES "^__cxa_" AND NOT full MATCHES "^__cxa_finalize@GLIBC"))
+            list(APPEND broken "imports ${full} from the C++ runtime")
+        endif()
+    elseif(ndx STREQUAL "ABS" AND type STREQUAL "OBJECT" AND name MATCHES "^[A-Z0-9_]+$")
+        # A version node.
+    elseif(bind MATCHES "GLOBAL|WEAK|UNIQUE")
+        list(APPEND defined ${name})
+    endif()
+endforeach()
+
+foreach(name IN LISTS defined)
+    if(NOT name IN_LIST expected)
+        list(APPEND broken "exports ${name}, which is not in the list")
+    endif()
+endforeach()
+foreach(name IN LISTS expected)
+    if(NOT name IN_LIST defined)
+        list(APPEND broken "does not export ${name}")
+    endif()
+endforeach()
+
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
+foreach(entry IN LISTS needed)
+    string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" lib "${entry}")
+    if(NOT lib MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+)$")
+        list(APPEND broken "needs ${lib}")
+    endif()
+endforeach()
+
+if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libtunepitch\\.so\\.1\\]")
+    list(APPEND broken "has no SONAME libtunepitch.so.1")
+endif()
+
+if(broken)
+    foreach(b IN LISTS broken)
+        message("broken: ${LIBRARY} ${b}")
+    endforeach()
+    message(FATAL_ERROR "the interface of ${LIBRARY} is not libtunepitch's")
+endif()
+list(LENGTH defined n)
+message("interface holds: ${n} functions, libc and libm only, SONAME libtunepitch.so.1")

@@ -1,0 +1,73 @@
+// Many threads name many things at once; each must only ever see its own
+// text, at its own buffer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support.hpp"
+
+namespace {
+
+constexpr int threadCount = 16;
+constexpr int naming = 6;
+
+// The inputs of thread t and what each naming function gives for them,
+// worked out on the main thread first.
+struct Work {
+    std::array<std::function<char *()>, naming> call;
+    std::array<std::string, naming> expected;
+};
+
+Work workFor(int t) {
+    const int note = 24 + 5 * t;
+    const std::string name = nameText(convertMidiNoteToPitchString(note));
+    const char letter = name[0];
+    const char mod = name.size() == 3 ? name[1] : 0;
+    const int octave = name.back() - '0';
+    const double freq = convertPitchToFreq(letter, mod, octave) * (1 + 0.001 * (t % 3));
+    Work w;
+    w.call = {
+        [=] { return convertApproxFreqToPitchString(freq); },
+        [=] { return convertMidiNoteToPitchString(note); },
+        [=] { return convertMidiNoteToMidiPitchString(note); },
+        [=] { return convertPitchToMidiPitch(letter, mod, octave); },
+        [=] { return convertMidiPitchToPitch(letter, mod, octave + 1); },
+        [name] { return convertPitchStringToMidiPitchString(text(name.c_str())); },
+    };
+    const std::string up = std::string(1, letter) + (mod ? std::string(1, mod) : "") + std::to_string(octave + 1);
+    w.expected = {name, name, up, up, name, up};
+    return w;
+}
+
+TEST(Threads, EachSeesOnlyItsOwnText) {
+    std::vector<Work> work;
+    for (int t = 0; t < threadCount; ++t) work.push_back(workFor(t));
+    std::array<std::array<char *, naming>, threadCount> buffers{};
+    std::array<int, threadCount> wrong{};
+
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threadCount; ++t)
+        pool.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i)
+                for (int f = 0; f < naming; ++f) {
+                    char *p = work[t].call[f]();
+                    if (i == 0) buffers[t][f] = p;
+                    wrong[t] += p != buffers[t][f] || work[t].expected[f] != p;
+                }
+        });
+    for (auto &thread : pool) thread.join();
+
+    for (int t = 0; t < threadCount; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    for (int f = 0; f < naming; ++f) {
+        std::set<char *> distinct;
+        for (int t = 0; t < threadCount; ++t) distinct.insert(buffers[t][f]);
+        EXPECT_EQ(distinct.size(), std::size_t{threadCount}) << "function " << f << " shares a buffer";
+    }
+}
+
+}  // namespace
