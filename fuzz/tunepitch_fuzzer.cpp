@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     char text[64];
     const std::size_t length = size < sizeof text ? size : sizeof text - 1;
-    std::memcpy(text, data, length);
+    if (length > 0) std::memcpy(text, data, length);
     text[length] = 0;
     require(invariants::checkText(text, std::strlen(text), digest), "text");
 

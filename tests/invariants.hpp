@@ -31,13 +31,15 @@ struct Hash {
         h = mixed(h ^ v);
         return *this;
     }
+    // Characters as bytes, so that signed and unsigned char builds agree.
+    Hash &add(char c) { return add(static_cast<std::uint64_t>(static_cast<unsigned char>(c))); }
     Hash &add(double v) {
         std::uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         return add(bits);
     }
     Hash &add(const char *text) {
-        for (std::size_t i = 0; i < 5 && text[i] != 0; ++i) add(static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])));
+        for (std::size_t i = 0; i < 5 && text[i] != 0; ++i) add(text[i]);
         return add(std::uint64_t{0x100});
     }
 };
@@ -100,9 +102,14 @@ inline Fault checkText(char *s, std::size_t length, std::uint64_t &digest) {
     if (!terminated(renamed)) return "MIDI-pitch name not terminated";
     Hash h;
     h.add(std::uint64_t{length});
-    for (std::size_t i = 0; i < length && i < 4; ++i) h.add(static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])));
-    digest += h.add(freq).add(static_cast<std::uint64_t>(midi)).add(static_cast<std::uint64_t>(letter))
-                  .add(static_cast<std::uint64_t>(modifier)).add(static_cast<std::uint64_t>(octave)).add(renamed).h;
+    for (std::size_t i = 0; i < length && i < 4; ++i) h.add(s[i]);
+    digest += h.add(freq)
+                  .add(static_cast<std::uint64_t>(midi))
+                  .add(letter)
+                  .add(modifier)
+                  .add(static_cast<std::uint64_t>(octave))
+                  .add(renamed)
+                  .h;
 
     const char c0 = length > 0 ? s[0] : 0, c1 = length > 1 ? s[1] : 0, c2 = length > 2 ? s[2] : 0;
 
@@ -170,8 +177,8 @@ inline Fault checkTriple(char pitchClass, char mod, int octave, std::uint64_t &d
     const char *down = convertMidiPitchToPitch(pitchClass, mod, octave);
     if (!terminated(up) || !terminated(down)) return "renamed triple not terminated";
     digest += Hash{}
-                  .add(static_cast<std::uint64_t>(static_cast<unsigned char>(pitchClass)))
-                  .add(static_cast<std::uint64_t>(static_cast<unsigned char>(mod)))
+                  .add(pitchClass)
+                  .add(mod)
                   .add(static_cast<std::uint64_t>(octave))
                   .add(freq)
                   .add(static_cast<std::uint64_t>(midi))

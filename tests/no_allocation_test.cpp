@@ -26,6 +26,7 @@ void *__libc_memalign(std::size_t, std::size_t);
 namespace {
 
 std::atomic<bool> counting{false};
+void *volatile escaped;  // keeps the compiler from eliding the allocations below
 std::atomic<long> allocatorCalls{0};
 
 void *noted(void *p) {
@@ -104,8 +105,17 @@ TEST(NoAllocation, TheCountSeesAllocations) {
     ASSERT_NE(leakyLength, nullptr);
     const std::string longText(100, 'x');
     EXPECT_GT(allocatorCallsDuring(4, [] {}, [&](int) { EXPECT_EQ(leakyLength(longText.c_str()), 100u); }), 0);
-    EXPECT_GT(allocatorCallsDuring(4, [] {}, [](int) { delete new std::vector<int>(10); }), 0);
-    EXPECT_GT(allocatorCallsDuring(4, [] {}, [](int) { free(malloc(1)); }), 0);
+    EXPECT_GT(allocatorCallsDuring(4, [] {}, [](int) {
+                  auto *v = new std::vector<int>(10);
+                  escaped = v;
+                  delete v;
+              }),
+              0);
+    EXPECT_GT(allocatorCallsDuring(4, [] {}, [](int) {
+                  escaped = malloc(1);
+                  free(escaped);
+              }),
+              0);
     dlclose(leaky);
 }
 
