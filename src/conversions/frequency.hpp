@@ -1,8 +1,7 @@
 // Equal-tempered frequency of a pitch.
 #pragma once
 
-#include <cmath>
-
+#include "conversions/scaling.hpp"
 #include "notation/pitch.hpp"
 #include "notation/readers.hpp"
 
@@ -20,17 +19,21 @@ inline constexpr double semitoneRatio[12] = {
     1.414214, 1.498307, 1.587401, 1.681793, 1.781797, 1.887749,
 };
 
-// Octave-0 frequency by semitone offset -1 (C flat) .. 12 (B sharp), at
-// index offset + 1.  C flat is the B below, halved; B sharp is C0 doubled.
+// Octave-0 frequency by letter (from A) and modifier column, 0.0 for an
+// invalid modifier.  C flat is the B below, halved; B sharp is C0 doubled.
 struct OctaveZero {
-    double freq[14];
+    double freq[7][4];
 };
 
 constexpr OctaveZero makeOctaveZero() {
     OctaveZero t{};
-    t.freq[0] = baseFreq * semitoneRatio[11] * 0.5;
-    for (int k = 0; k < 12; ++k) t.freq[k + 1] = baseFreq * semitoneRatio[k];
-    t.freq[13] = baseFreq + baseFreq;
+    for (int letter = 0; letter < 7; ++letter)
+        for (int column = 0; column < 3; ++column) {
+            const int k = semitoneFromA[letter] + (column == 1) - (column == 2);
+            t.freq[letter][column] = k < 0    ? baseFreq * semitoneRatio[11] * 0.5
+                                     : k > 11 ? baseFreq + baseFreq
+                                              : baseFreq * semitoneRatio[k];
+        }
     return t;
 }
 
@@ -38,15 +41,19 @@ inline constexpr OctaveZero octaveZero = makeOctaveZero();
 
 // Scaling by a power of two is exact, so this equals doubling `octave`
 // times (up to +infinity) and halving for octaves below 0.
+constexpr double frequencyOf(char upperLetter, int column, int octave) {
+    const unsigned letter = static_cast<unsigned char>(upperLetter) - unsigned{'A'};
+    if (letter >= 7) return 0.0;
+    return scaleByPowerOfTwo(octaveZero.freq[letter][column], octave);
+}
+
 inline double pitchFrequency(char pitchClass, char mod, int octave) {
-    const PitchClass p = readPitchClass(pitchClass, mod);
-    if (!p.valid) return 0.0;
-    return std::ldexp(octaveZero.freq[semitoneOffset(p) + 1], octave);
+    return frequencyOf(upperCase(pitchClass), modifierColumn(mod), octave);
 }
 
 inline double nameFrequency(const char *inString) {
     const ParsedName n = strictParse(inString);
-    return n.valid ? pitchFrequency(n.letter, n.modifier, n.octave) : 0.0;
+    return n.parsed ? frequencyOf(n.pitch.letter, modifierColumn(n.pitch.modifier), n.octave) : 0.0;
 }
 
 }  // namespace tunepitch

@@ -12,17 +12,20 @@ namespace tunepitch {
 
 // 12 * (octave + 1) + offset, in 64 bits so that no octave overflows; a
 // number that does not fit in an int fails like an invalid pitch.
-inline int midiNoteOf(char pitchClass, char mod, int octave) {
-    const PitchClass p = readPitchClass(pitchClass, mod);
+constexpr int midiNoteOf(PitchClass p, int octave) {
     if (!p.valid) return 0;
     const std::int64_t note = 12 * (std::int64_t{octave} + 1) + semitoneOffset(p);
     if (note < std::numeric_limits<int>::min() || note > std::numeric_limits<int>::max()) return 0;
     return static_cast<int>(note);
 }
 
+inline int midiNoteOf(char pitchClass, char mod, int octave) {
+    return midiNoteOf(readPitchClass(pitchClass, mod), octave);
+}
+
 inline int nameMidiNote(const char *inString) {
     const ParsedName n = strictParse(inString);
-    return n.valid ? midiNoteOf(n.letter, n.modifier, n.octave) : 0;
+    return n.parsed ? midiNoteOf(n.pitch, n.octave) : 0;
 }
 
 // Named in MIDI-pitch numbering when `octaveShift` is 0, in pitch numbering

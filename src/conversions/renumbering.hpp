@@ -29,13 +29,14 @@ inline Name midiPitchToPitchName(char pitchClass, char mod, int octave) {
 // A pitch name rewritten in MIDI-pitch numbering, read leniently: the
 // middle character is copied as it is whenever it passes the lenient test.
 inline Name midiPitchNameOf(const char *inString) {
-    const Text t = peekText(inString);
-    if (!passesLetterTest(t.c[0])) return errorName();
-    const char letter = upperCase(t.c[0]);
-    if (t.length == 2 && isDigit(t.c[1])) return orError(writeName(letter, 0, t.c[1] - '0' + 1));
-    if (t.length == 3 && passesLenientModifierTest(t.c[1]) && isDigit(t.c[2]))
-        return orError(writeName(letter, t.c[1], t.c[2] - '0' + 1));
-    return errorName();
+    const Text t(inString);
+    if (t.length() < 2 || t.length() > 3) return errorName();
+    const char digit = t[t.length() - 1];
+    const char middle = t.length() == 3 ? t[1] : char{0};
+    if (!isDigit(digit) || (middle != 0 && !passesLenientModifierTest(middle))) return errorName();
+    const char letter = upperCase(t[0]);
+    if (!isPitchLetter(letter)) return errorName();
+    return orError(writeName(letter, middle, digit - '0' + 1));
 }
 
 }  // namespace tunepitch

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "conversions/scaling.hpp"
 #include "notation/name.hpp"
 
 namespace tunepitch {
@@ -25,7 +25,7 @@ inline constexpr double binBound[13] = {
 // belong to the C of the next octave.
 struct Target {
     double freq;
-    NoteName note;    // letter 0 for no pitch
+    NoteName note;
     int octaveShift;  // added to the number of halvings
 };
 
@@ -38,44 +38,85 @@ inline constexpr Target binTarget[14] = {
     {foldThreshold, namingTable[0], 1},
 };
 
-struct Snap {
-    int bin;    // index into binTarget
+struct Folded {
+    double tempFreq;
     int count;  // halvings made
 };
 
-// The folding is done on the exponent, in constant time.  Halving a value
-// above 32 is exact, so the result is the same tempFreq and count as
-// halving one step at a time: the mantissa is kept and the exponent set to
-// 5 (value in [32, 64)) or 4, whichever lands in (threshold / 2, threshold].
-inline Snap snap(double frequency) {
-    if (!(frequency <= std::numeric_limits<double>::max())) return {0, 0};  // NaN, +infinity
-    double tempFreq = frequency;
-    int count = 0;
-    if (frequency > foldThreshold) {
-        constexpr std::uint64_t mantissaMask = (std::uint64_t{1} << 52) - 1;
-        constexpr std::uint64_t thresholdMantissa = std::bit_cast<std::uint64_t>(foldThreshold) & mantissaMask;
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(frequency);
-        const std::uint64_t mantissa = bits & mantissaMask;
-        const int exponent = static_cast<int>(bits >> 52);  // biased; the sign bit is 0
-        const int target = mantissa <= thresholdMantissa ? 1023 + 5 : 1023 + 4;
-        tempFreq = std::bit_cast<double>(mantissa | static_cast<std::uint64_t>(target) << 52);
-        count = exponent - target;
+// Folding on the exponent, in constant time.  Halving a value above 32 is
+// exact, so this is the same tempFreq and count as halving one step at a
+// time: the mantissa is kept and the exponent set to 5 (a value in
+// [32, 64)) or 4, whichever lands in (threshold / 2, threshold].  A value
+// that needs no halving at all comes out with a count of 0 or less and is
+// kept as it is.  Bit patterns from +infinity up (NaN, and every negative
+// number through its sign bit) are left to the caller.
+inline Folded fold(std::uint64_t bits, double frequency) {
+    constexpr std::uint64_t mantissaMask = (std::uint64_t{1} << 52) - 1;
+    constexpr std::uint64_t thresholdMantissa = std::bit_cast<std::uint64_t>(foldThreshold) & mantissaMask;
+    const std::uint64_t mantissa = bits & mantissaMask;
+    const int exponent = 1023 + 4 + (mantissa <= thresholdMantissa);
+    const int count = static_cast<int>(bits >> 52) - exponent;
+    if (count <= 0) return {frequency, 0};
+    return {std::bit_cast<double>(mantissa | static_cast<std::uint64_t>(exponent) << 52), count};
+}
+
+// The bin search, branch-light: the range of folded values is cut into
+// quarter-hertz cells, narrower than any bin, so each cell holds at most one
+// bound.  A cell knows the bin at its start and the bound inside it; one
+// comparison with that bound finishes the search.
+inline constexpr double cellOrigin = 15.5;
+inline constexpr double cellsPerHertz = 4.0;
+inline constexpr int cellCount = static_cast<int>((foldThreshold - cellOrigin) * cellsPerHertz) + 1;
+
+constexpr int cellOf(double tempFreq) { return static_cast<int>((tempFreq - cellOrigin) * cellsPerHertz); }
+
+struct Cell {
+    double bound;  // the bound inside the cell, or +infinity
+    int binAtStart;
+};
+
+struct Cells {
+    Cell cell[cellCount];
+};
+
+constexpr Cells makeCells() {
+    Cells t{};
+    for (int c = 0; c < cellCount; ++c) {
+        t.cell[c] = {std::numeric_limits<double>::infinity(), 0};
+        for (int i = 0; i < 13; ++i) {
+            if (cellOf(binBound[i]) < c) ++t.cell[c].binAtStart;
+            if (cellOf(binBound[i]) == c) t.cell[c].bound = binBound[i];
+        }
     }
-    int below = 0;  // bounds strictly below tempFreq
-    for (const double bound : binBound) below += bound < tempFreq;
-    if (below < 13 && binBound[below] == tempFreq) return {0, 0};
-    return {below, count};
+    return t;
+}
+
+inline constexpr Cells cells = makeCells();
+
+struct Snap {
+    int bin;  // index into binTarget
+    int count;
+};
+
+inline Snap snap(double frequency) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(frequency);
+    if (bits >= std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity())) return {0, 0};
+    const Folded f = fold(bits, frequency);
+    if (!(f.tempFreq > binBound[0])) return {0, 0};
+    const Cell &cell = cells.cell[cellOf(f.tempFreq)];
+    if (f.tempFreq == cell.bound) return {0, 0};
+    return {cell.binAtStart + (f.tempFreq > cell.bound), f.count};
 }
 
 inline double snappedFrequency(double frequency) {
     const Snap s = snap(frequency);
-    return std::ldexp(binTarget[s.bin].freq, s.count);
+    return scaleByPowerOfTwo(binTarget[s.bin].freq, s.count);
 }
 
 inline Name snappedName(double frequency) {
     const Snap s = snap(frequency);
     const Target &t = binTarget[s.bin];
-    if (t.note.letter == 0) return emptyName();
+    if (s.bin == 0) return emptyName();
     return writeName(t.note, std::int64_t{s.count} + t.octaveShift);
 }
 

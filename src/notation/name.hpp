@@ -13,11 +13,9 @@ struct Name {
 constexpr Name emptyName() { return Name{{0, 0, 0, 0, 0}}; }
 constexpr Name errorName() { return Name{{'e', 'r', 'r', 0, 0}}; }
 
-// Writes letter, modifier (0 for none) and octave.  Octaves 0..9 take one
-// digit; any other octave is written in decimal ("C10", "C-1", "C#-1") as
-// long as the whole name fits in four characters.  A name that does not fit
-// comes back empty, and the caller substitutes its own failure value.
-constexpr Name writeName(char letter, char modifier, std::int64_t octave) {
+// Octaves beyond one digit, in decimal ("C10", "C-1", "C#-1") as long as
+// the whole name fits in four characters; otherwise the empty name.
+constexpr Name writeLongName(char letter, char modifier, std::int64_t octave) {
     Name n = emptyName();
     int i = 0;
     n.text[i++] = letter;
@@ -32,6 +30,18 @@ constexpr Name writeName(char letter, char modifier, std::int64_t octave) {
     if (v >= 10) n.text[i++] = static_cast<char>('0' + v / 10 % 10);
     n.text[i] = static_cast<char>('0' + v % 10);
     return n;
+}
+
+// Writes letter, modifier (0 for none) and octave.  A name that does not
+// fit in four characters comes back empty, and the caller substitutes its
+// own failure value.
+constexpr Name writeName(char letter, char modifier, std::int64_t octave) {
+    if (octave >= 0 && octave <= 9) [[likely]] {
+        const char digit = static_cast<char>('0' + octave);
+        if (modifier == 0) return Name{{letter, digit, 0, 0, 0}};
+        return Name{{letter, modifier, digit, 0, 0}};
+    }
+    return writeLongName(letter, modifier, octave);
 }
 
 constexpr Name orError(Name n) { return n.text[0] == 0 ? errorName() : n; }

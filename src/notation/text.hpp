@@ -1,4 +1,4 @@
-// The first four bytes of a caller's text, read in constant time.
+// A caller's text, of which at most four bytes are ever read.
 #pragma once
 
 namespace tunepitch {
@@ -6,20 +6,28 @@ namespace tunepitch {
 // Names are at most three characters, so a reader only needs to know
 // whether the text is 0, 1, 2, 3 or "4 or more" characters long.  Reading
 // stops at the NUL, so no byte beyond the caller's text is touched, and a
-// long text costs no more than a short one.
-struct Text {
-    char c[4];   // bytes past the end are 0
-    int length;  // 0..3, or 4 for four characters or more
+// long text costs no more than a short one.  A null pointer is empty text.
+class Text {
+public:
+    constexpr explicit Text(const char *s) : s_(s), length_(s == nullptr ? 0 : cappedLength(s)) {}
+
+    constexpr int length() const { return length_; }  // 0..3, or 4 for four or more
+
+    // Byte i (0..3), or 0 past the end.
+    constexpr char operator[](int i) const { return i < length_ ? s_[i] : char{0}; }
+
+private:
+    static constexpr int cappedLength(const char *s) {
+        int n = 0;
+        while (n < 4 && s[n] != 0) ++n;
+        return n;
+    }
+
+    const char *s_;
+    int length_;
 };
 
-constexpr Text peekText(const char *s) {
-    Text t{{0, 0, 0, 0}, 0};
-    if (s == nullptr) return t;
-    while (t.length < 4 && s[t.length] != 0) {
-        t.c[t.length] = s[t.length];
-        ++t.length;
-    }
-    return t;
-}
+// Only the first byte, for readers that ignore the length.
+constexpr char firstByte(const char *s) { return s == nullptr ? char{0} : s[0]; }
 
 }  // namespace tunepitch
