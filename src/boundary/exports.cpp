@@ -3,8 +3,6 @@
 
 #include "tunepitch.h"
 
-#include <cstring>
-
 #include "conversions/frequency.hpp"
 #include "conversions/midi.hpp"
 #include "conversions/renumbering.hpp"
@@ -17,7 +15,7 @@ using tunepitch::Name;
 
 // One buffer per naming function and thread.  constinit and a trivial type:
 // no guard variable, no constructor or destructor for the runtime to run.
-using Buffer = char[sizeof(Name::text)];
+using Buffer = char[5];
 constinit thread_local Buffer snappedNameBuffer{};
 constinit thread_local Buffer pitchNameBuffer{};
 constinit thread_local Buffer midiPitchNameBuffer{};
@@ -25,9 +23,14 @@ constinit thread_local Buffer pitchToMidiPitchBuffer{};
 constinit thread_local Buffer midiPitchToPitchBuffer{};
 constinit thread_local Buffer pitchStringToMidiPitchBuffer{};
 
-char *handOut(Buffer &buffer, const Name &name) {
-    std::memcpy(buffer, name.text, sizeof buffer);
-    return buffer;
+// The buffer's address is taken once: in a shared library each use of a
+// thread-local variable may cost a call into the dynamic loader.  Names
+// have at most four characters, so the fifth byte is always a NUL.
+char *handOut(Buffer &buffer, Name name) {
+    char *p = buffer;
+    for (int i = 0; i < 4; ++i) p[i] = name[i];
+    p[4] = 0;
+    return p;
 }
 
 }  // namespace

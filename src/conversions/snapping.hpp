@@ -38,54 +38,58 @@ inline constexpr Target binTarget[14] = {
     {foldThreshold, namingTable[0], 1},
 };
 
+constexpr std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// Everything below works on the bit patterns of positive doubles, whose
+// order as integers is their order as numbers.
+inline constexpr std::uint64_t infinityBits = bitsOf(std::numeric_limits<double>::infinity());
+inline constexpr std::uint64_t mantissaMask = (std::uint64_t{1} << 52) - 1;
+
 struct Folded {
-    double tempFreq;
-    int count;  // halvings made
+    std::uint64_t tempFreq;  // bits
+    int count;               // halvings made
 };
 
-// Folding on the exponent, in constant time.  Halving a value above 32 is
-// exact, so this is the same tempFreq and count as halving one step at a
-// time: the mantissa is kept and the exponent set to 5 (a value in
-// [32, 64)) or 4, whichever lands in (threshold / 2, threshold].  A value
-// that needs no halving at all comes out with a count of 0 or less and is
-// kept as it is.  Bit patterns from +infinity up (NaN, and every negative
-// number through its sign bit) are left to the caller.
-inline Folded fold(std::uint64_t bits, double frequency) {
-    constexpr std::uint64_t mantissaMask = (std::uint64_t{1} << 52) - 1;
-    constexpr std::uint64_t thresholdMantissa = std::bit_cast<std::uint64_t>(foldThreshold) & mantissaMask;
-    const std::uint64_t mantissa = bits & mantissaMask;
-    const int exponent = 1023 + 4 + (mantissa <= thresholdMantissa);
-    const int count = static_cast<int>(bits >> 52) - exponent;
-    if (count <= 0) return {frequency, 0};
-    return {std::bit_cast<double>(mantissa | static_cast<std::uint64_t>(exponent) << 52), count};
+// Folding on the exponent, in constant time.  Halving a normal double
+// subtracts 1 from its exponent field and is exact, so the halvings needed
+// to bring the value to the threshold or below come straight from the
+// distance between the two bit patterns, and tempFreq and count are the
+// same as halving one step at a time.
+constexpr Folded fold(std::uint64_t bits) {
+    constexpr std::int64_t threshold = static_cast<std::int64_t>(bitsOf(foldThreshold));
+    const std::int64_t above = static_cast<std::int64_t>(bits) - threshold;
+    if (above <= 0) return {bits, 0};
+    const int count = static_cast<int>((above - 1) >> 52) + 1;
+    return {bits - (static_cast<std::uint64_t>(count) << 52), count};
 }
 
-// The bin search, branch-light: the range of folded values is cut into
-// quarter-hertz cells, narrower than any bin, so each cell holds at most one
-// bound.  A cell knows the bin at its start and the bound inside it; one
-// comparison with that bound finishes the search.
-inline constexpr double cellOrigin = 15.5;
-inline constexpr double cellsPerHertz = 4.0;
-inline constexpr int cellCount = static_cast<int>((foldThreshold - cellOrigin) * cellsPerHertz) + 1;
+// The bin search, branch-light: the folded values are cut into cells by
+// their top bits (a quarter hertz wide between 16 and 32), narrower than
+// any bin, so each cell holds at most one bound.  A cell knows the bin at
+// its start and the bound inside it; one comparison finishes the search.
+// The first cell holds the lowest bound, so values below it in that cell
+// come out as bin 0, no pitch; values below the first cell are out of the
+// table's range.
+inline constexpr int cellShift = 46;
+inline constexpr std::uint64_t firstCell = bitsOf(binBound[0]) >> cellShift;
+inline constexpr std::uint64_t cellCount = (bitsOf(foldThreshold) >> cellShift) - firstCell + 1;
 
-constexpr int cellOf(double tempFreq) { return static_cast<int>((tempFreq - cellOrigin) * cellsPerHertz); }
+constexpr std::uint64_t cellOf(std::uint64_t tempFreq) { return (tempFreq >> cellShift) - firstCell; }
 
-struct Cell {
-    double bound;  // the bound inside the cell, or +infinity
-    int binAtStart;
-};
-
+// Side by side, so that one base address serves both lookups.
 struct Cells {
-    Cell cell[cellCount];
+    std::uint64_t bound[cellCount];  // the bound inside the cell, or infinity
+    std::uint8_t binAtStart[cellCount];
 };
 
 constexpr Cells makeCells() {
+    static_assert(cellCount < 100, "cells must stay narrower than the bins");
     Cells t{};
-    for (int c = 0; c < cellCount; ++c) {
-        t.cell[c] = {std::numeric_limits<double>::infinity(), 0};
-        for (int i = 0; i < 13; ++i) {
-            if (cellOf(binBound[i]) < c) ++t.cell[c].binAtStart;
-            if (cellOf(binBound[i]) == c) t.cell[c].bound = binBound[i];
+    for (std::uint64_t c = 0; c < cellCount; ++c) {
+        t.bound[c] = infinityBits;
+        for (const double bound : binBound) {
+            if (cellOf(bitsOf(bound)) < c) ++t.binAtStart[c];
+            if (cellOf(bitsOf(bound)) == c) t.bound[c] = bitsOf(bound);
         }
     }
     return t;
@@ -94,18 +98,21 @@ constexpr Cells makeCells() {
 inline constexpr Cells cells = makeCells();
 
 struct Snap {
-    int bin;  // index into binTarget
+    unsigned bin;  // index into binTarget, 0 for no pitch
     int count;
 };
 
-inline Snap snap(double frequency) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(frequency);
-    if (bits >= std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity())) return {0, 0};
-    const Folded f = fold(bits, frequency);
-    if (!(f.tempFreq > binBound[0])) return {0, 0};
-    const Cell &cell = cells.cell[cellOf(f.tempFreq)];
-    if (f.tempFreq == cell.bound) return {0, 0};
-    return {cell.binAtStart + (f.tempFreq > cell.bound), f.count};
+// NaN, infinity and negative numbers (through the sign bit) all lie at or
+// above the bits of infinity; the rest has no pitch up to the lowest bound
+// and on any bound.
+constexpr Snap snap(double frequency) {
+    const std::uint64_t bits = bitsOf(frequency);
+    if (bits >= infinityBits) return {0, 0};
+    const Folded f = fold(bits);
+    const std::uint64_t c = cellOf(f.tempFreq);
+    if (c >= cellCount) return {0, 0};  // below the lowest bound, zero and subnormals too
+    if (f.tempFreq == cells.bound[c]) return {0, 0};
+    return {cells.binAtStart[c] + (f.tempFreq > cells.bound[c] ? 1u : 0u), f.count};
 }
 
 inline double snappedFrequency(double frequency) {
@@ -113,11 +120,33 @@ inline double snappedFrequency(double frequency) {
     return scaleByPowerOfTwo(binTarget[s.bin].freq, s.count);
 }
 
+// Each bin's name in its first octave, written once at compile time.  While
+// the octave keeps one digit, the number of halvings is simply added to
+// that digit's byte.
+struct NameTemplates {
+    std::uint64_t firstName[14];  // the empty name for bin 0
+    std::uint8_t digitShift[14];  // where the digit is, in bits
+    std::uint8_t lastCount[14];   // the most halvings that keep one digit
+};
+
+constexpr NameTemplates makeNameTemplates() {
+    NameTemplates t{};
+    for (unsigned i = 0; i < 14; ++i) {
+        const Target &target = binTarget[i];
+        t.firstName[i] = i == 0 ? 0 : writeName(target.note, target.octaveShift).word;
+        t.digitShift[i] = target.note.modifier != 0 ? 16 : 8;
+        t.lastCount[i] = static_cast<std::uint8_t>(9 - target.octaveShift);
+    }
+    return t;
+}
+
+inline constexpr NameTemplates nameTemplates = makeNameTemplates();
+
 inline Name snappedName(double frequency) {
     const Snap s = snap(frequency);
-    const Target &t = binTarget[s.bin];
-    if (s.bin == 0) return emptyName();
-    return writeName(t.note, std::int64_t{s.count} + t.octaveShift);
+    if (s.count <= nameTemplates.lastCount[s.bin]) [[likely]]
+        return Name{nameTemplates.firstName[s.bin] + (std::uint64_t(s.count) << nameTemplates.digitShift[s.bin])};
+    return writeName(binTarget[s.bin].note, std::int64_t{s.count} + binTarget[s.bin].octaveShift);
 }
 
 }  // namespace tunepitch

@@ -5,31 +5,46 @@
 
 namespace tunepitch {
 
-// A name as the caller receives it: NUL-terminated in at most five bytes.
+// A name as the caller receives it, NUL-terminated in at most five bytes,
+// held as one word: character i is byte i counted from the least
+// significant, so a name is built and handed out with a few register
+// operations.
 struct Name {
-    char text[5];
+    std::uint64_t word;
+
+    constexpr char operator[](int i) const { return static_cast<char>(word >> (8 * i)); }
 };
 
-constexpr Name emptyName() { return Name{{0, 0, 0, 0, 0}}; }
-constexpr Name errorName() { return Name{{'e', 'r', 'r', 0, 0}}; }
+constexpr std::uint64_t byteAt(char c, int i) { return std::uint64_t{static_cast<unsigned char>(c)} << (8 * i); }
+
+constexpr Name emptyName() { return Name{0}; }
+constexpr Name errorName() { return Name{byteAt('e', 0) | byteAt('r', 1) | byteAt('r', 2)}; }
+
+// An octave in decimal, as the characters of a word and their number.
+struct OctaveField {
+    std::uint64_t word;
+    int length;  // 5 for anything too long for a name
+};
+
+constexpr OctaveField decimalOctave(std::int64_t octave) {
+    const bool negative = octave < 0;
+    const std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(octave) : static_cast<std::uint64_t>(octave);
+    if (v > 999) return {0, 5};
+    const std::uint64_t hundreds = '0' + v / 100, tens = '0' + v / 10 % 10, ones = '0' + v % 10;
+    OctaveField f = v >= 100  ? OctaveField{hundreds | tens << 8 | ones << 16, 3}
+                    : v >= 10 ? OctaveField{tens | ones << 8, 2}
+                              : OctaveField{ones, 1};
+    if (negative) f = {'-' | f.word << 8, f.length + 1};
+    return f;
+}
 
 // Octaves beyond one digit, in decimal ("C10", "C-1", "C#-1") as long as
 // the whole name fits in four characters; otherwise the empty name.
 constexpr Name writeLongName(char letter, char modifier, std::int64_t octave) {
-    Name n = emptyName();
-    int i = 0;
-    n.text[i++] = letter;
-    if (modifier != 0) n.text[i++] = modifier;
-    const int room = 4 - i;  // 2 or 3 characters for the octave field
-    const std::int64_t lowest = room == 3 ? -99 : -9;
-    const std::int64_t highest = room == 3 ? 999 : 99;
-    if (octave < lowest || octave > highest) return emptyName();
-    if (octave < 0) n.text[i++] = '-';
-    const int v = static_cast<int>(octave < 0 ? -octave : octave);
-    if (v >= 100) n.text[i++] = static_cast<char>('0' + v / 100);
-    if (v >= 10) n.text[i++] = static_cast<char>('0' + v / 10 % 10);
-    n.text[i] = static_cast<char>('0' + v % 10);
-    return n;
+    const int prefix = modifier != 0 ? 2 : 1;
+    const OctaveField field = decimalOctave(octave);
+    if (prefix + field.length > 4) return emptyName();
+    return Name{byteAt(letter, 0) | byteAt(modifier, 1) | field.word << (8 * prefix)};
 }
 
 // Writes letter, modifier (0 for none) and octave.  A name that does not
@@ -38,13 +53,13 @@ constexpr Name writeLongName(char letter, char modifier, std::int64_t octave) {
 constexpr Name writeName(char letter, char modifier, std::int64_t octave) {
     if (octave >= 0 && octave <= 9) [[likely]] {
         const char digit = static_cast<char>('0' + octave);
-        if (modifier == 0) return Name{{letter, digit, 0, 0, 0}};
-        return Name{{letter, modifier, digit, 0, 0}};
+        const std::uint64_t prefix = byteAt(letter, 0) | byteAt(modifier, 1);
+        return Name{prefix | byteAt(digit, modifier != 0 ? 2 : 1)};
     }
     return writeLongName(letter, modifier, octave);
 }
 
-constexpr Name orError(Name n) { return n.text[0] == 0 ? errorName() : n; }
+constexpr Name orError(Name n) { return n.word == 0 ? errorName() : n; }
 
 // How the library names semitone 0..11 above C: sharps only.
 struct NoteName {
