@@ -29,7 +29,7 @@ constexpr OctaveZero makeOctaveZero() {
     OctaveZero t{};
     for (int letter = 0; letter < 7; ++letter)
         for (int column = 0; column < 3; ++column) {
-            const int k = semitoneFromA[letter] + (column == 1) - (column == 2);
+            const int k = semitoneFromA[letter] + modifierSemitones[column];
             t.freq[letter][column] = k < 0    ? baseFreq * semitoneRatio[11] * 0.5
                                      : k > 11 ? baseFreq + baseFreq
                                               : baseFreq * semitoneRatio[k];
@@ -41,19 +41,18 @@ inline constexpr OctaveZero octaveZero = makeOctaveZero();
 
 // Scaling by a power of two is exact, so this equals doubling `octave`
 // times (up to +infinity) and halving for octaves below 0.
-constexpr double frequencyOf(char upperLetter, int column, int octave) {
-    const unsigned letter = static_cast<unsigned char>(upperLetter) - unsigned{'A'};
-    if (letter >= 7) return 0.0;
-    return scaleByPowerOfTwo(octaveZero.freq[letter][column], octave);
+constexpr double frequencyOf(PitchClass p, int octave) {
+    if (p.letter >= 7) return 0.0;  // an invalid modifier's column holds 0.0
+    return scaleByPowerOfTwo(octaveZero.freq[p.letter][p.column], octave);
 }
 
 inline double pitchFrequency(char pitchClass, char mod, int octave) {
-    return frequencyOf(upperCase(pitchClass), modifierColumn(mod), octave);
+    return frequencyOf(readPitchClass(pitchClass, mod), octave);
 }
 
 inline double nameFrequency(const char *inString) {
     const ParsedName n = strictParse(inString);
-    return n.parsed ? frequencyOf(n.pitch.letter, modifierColumn(n.pitch.modifier), n.octave) : 0.0;
+    return n.parsed ? frequencyOf(n.pitch, n.octave) : 0.0;
 }
 
 }  // namespace tunepitch

@@ -13,7 +13,7 @@ namespace tunepitch {
 // 12 * (octave + 1) + offset, in 64 bits so that no octave overflows; a
 // number that does not fit in an int fails like an invalid pitch.
 constexpr int midiNoteOf(PitchClass p, int octave) {
-    if (!p.valid) return 0;
+    if (!p.valid()) return 0;
     const std::int64_t note = 12 * (std::int64_t{octave} + 1) + semitoneOffset(p);
     if (note < std::numeric_limits<int>::min() || note > std::numeric_limits<int>::max()) return 0;
     return static_cast<int>(note);

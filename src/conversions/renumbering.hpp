@@ -13,8 +13,8 @@ namespace tunepitch {
 // The modifier is written as the caller gave it ('#' or 'b').
 inline Name renamed(char pitchClass, char mod, std::int64_t newOctave) {
     const PitchClass p = readPitchClass(pitchClass, mod);
-    if (!p.valid) return errorName();
-    return orError(writeName(p.letter, p.modifier, newOctave));
+    if (!p.valid()) return errorName();
+    return orError(writeName(p.letterChar(), modifierChar[p.column], newOctave));
 }
 
 inline Name pitchToMidiPitchName(char pitchClass, char mod, int octave) {

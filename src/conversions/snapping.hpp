@@ -146,7 +146,8 @@ inline Name snappedName(double frequency) {
     const Snap s = snap(frequency);
     if (s.count <= nameTemplates.lastCount[s.bin]) [[likely]]
         return Name{nameTemplates.firstName[s.bin] + (std::uint64_t(s.count) << nameTemplates.digitShift[s.bin])};
-    return writeName(binTarget[s.bin].note, std::int64_t{s.count} + binTarget[s.bin].octaveShift);
+    const NoteName note = binTarget[s.bin].note;
+    return writeLongName(note.letter, note.modifier, std::int64_t{s.count} + binTarget[s.bin].octaveShift);
 }
 
 }  // namespace tunepitch

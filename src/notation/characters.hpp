@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cctype>
+#include <ctype.h>
 
 namespace tunepitch {
 
@@ -9,9 +10,16 @@ namespace tunepitch {
 // undefined behaviour, and would give other results where char is unsigned.
 inline unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
 
+#if defined(__GLIBC__)
+// What glibc's <ctype.h> expands isalpha and toupper to in C: lookups in
+// the calling thread's tables of the current locale.  C++ gets out-of-line
+// calls instead, which cost more than the rest of a conversion.
+inline bool isAlphabetic(char c) { return ((*__ctype_b_loc())[byteOf(c)] & _ISalpha) != 0; }
+inline char upperCase(char c) { return static_cast<char>((*__ctype_toupper_loc())[byteOf(c)]); }
+#else
 inline bool isAlphabetic(char c) { return std::isalpha(byteOf(c)) != 0; }
-
 inline char upperCase(char c) { return static_cast<char>(std::toupper(byteOf(c))); }
+#endif
 
 constexpr bool isPitchLetter(char upper) { return upper >= 'A' && upper <= 'G'; }
 

@@ -30,9 +30,10 @@ constexpr OctaveField decimalOctave(std::int64_t octave) {
     const bool negative = octave < 0;
     const std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(octave) : static_cast<std::uint64_t>(octave);
     if (v > 999) return {0, 5};
-    const std::uint64_t hundreds = '0' + v / 100, tens = '0' + v / 10 % 10, ones = '0' + v % 10;
-    OctaveField f = v >= 100  ? OctaveField{hundreds | tens << 8 | ones << 16, 3}
-                    : v >= 10 ? OctaveField{tens | ones << 8, 2}
+    const unsigned u = static_cast<unsigned>(v);
+    const unsigned hundreds = '0' + u / 100, tens = '0' + u / 10 % 10, ones = '0' + u % 10;
+    OctaveField f = u >= 100  ? OctaveField{hundreds | tens << 8 | ones << 16, 3}
+                    : u >= 10 ? OctaveField{tens | ones << 8, 2}
                               : OctaveField{ones, 1};
     if (negative) f = {'-' | f.word << 8, f.length + 1};
     return f;

@@ -5,51 +5,53 @@
 
 namespace tunepitch {
 
-// A (letter, modifier) as a caller gives it, checked once.
+// Modifiers by their column in the tables indexed by (letter, modifier).
+inline constexpr unsigned natural = 0, sharp = 1, flat = 2, invalidModifier = 3;
+inline constexpr char modifierChar[3] = {0, '#', 'b'};
+inline constexpr int modifierSemitones[3] = {0, 1, -1};
+
+// A (letter, modifier) as a caller gives it, checked once: the letter as an
+// index from A, the modifier as a column.
 struct PitchClass {
-    char letter;    // upper-cased
-    char modifier;  // 0 (natural), '#' or 'b' when valid
-    bool valid;
+    unsigned letter;  // 0..6 for A..G
+    unsigned column;  // natural, sharp or flat; invalidModifier otherwise
+
+    constexpr bool valid() const { return letter < 7 && column < invalidModifier; }
+    constexpr char letterChar() const { return static_cast<char>('A' + letter); }
 };
 
-constexpr PitchClass pitchClassOf(char upperLetter, char modifier) {
-    return {upperLetter, modifier, isPitchLetter(upperLetter) && (modifier == 0 || modifier == '#' || modifier == 'b')};
+constexpr unsigned letterIndex(char upperLetter) {
+    return static_cast<unsigned>(static_cast<unsigned char>(upperLetter)) - unsigned{'A'};
 }
 
-// Letters of either case; a space means natural like 0.
-inline PitchClass readPitchClass(char pitchClass, char mod) {
-    return pitchClassOf(upperCase(pitchClass), mod == ' ' ? char{0} : mod);
-}
-
-// Semitones above C by letter from A: C D E F G A B = 0 2 4 5 7 9 11.
-inline constexpr int semitoneFromA[7] = {9, 11, 0, 2, 4, 5, 7};
-
-constexpr int letterSemitone(char letter) { return semitoneFromA[letter - 'A']; }
-
-// Semitones above C of this octave's C, -1 (C flat) to 12 (B sharp).
-constexpr int semitoneOffset(PitchClass p) {
-    return letterSemitone(p.letter) + (p.modifier == '#') - (p.modifier == 'b');
-}
-
-// Column of a modifier argument in tables by (letter, modifier): natural
-// (0 or ' '), '#', 'b', and anything else.
-inline constexpr int invalidModifier = 3;
-
+// Natural is 0 or a space; only '#' and a lower-case 'b' modify.
 struct ModifierColumns {
     unsigned char column[256];
 };
 
 constexpr ModifierColumns makeModifierColumns() {
     ModifierColumns t{};
-    for (int b = 0; b < 256; ++b) t.column[b] = invalidModifier;
-    t.column[0] = t.column[static_cast<unsigned char>(' ')] = 0;
-    t.column[static_cast<unsigned char>('#')] = 1;
-    t.column[static_cast<unsigned char>('b')] = 2;
+    for (unsigned char &c : t.column) c = invalidModifier;
+    t.column[0] = t.column[static_cast<unsigned char>(' ')] = natural;
+    t.column[static_cast<unsigned char>('#')] = sharp;
+    t.column[static_cast<unsigned char>('b')] = flat;
     return t;
 }
 
 inline constexpr ModifierColumns modifierColumns = makeModifierColumns();
 
-constexpr int modifierColumn(char mod) { return modifierColumns.column[static_cast<unsigned char>(mod)]; }
+constexpr unsigned modifierColumn(char mod) { return modifierColumns.column[static_cast<unsigned char>(mod)]; }
+
+// A (pitchClass, mod) argument pair: letters of either case.
+inline PitchClass readPitchClass(char pitchClass, char mod) {
+    return {letterIndex(upperCase(pitchClass)), modifierColumn(mod)};
+}
+
+// Semitones above C by letter from A: C D E F G A B = 0 2 4 5 7 9 11.
+inline constexpr int semitoneFromA[7] = {9, 11, 0, 2, 4, 5, 7};
+
+// Semitones above this octave's C, -1 (C flat) to 12 (B sharp), of a valid
+// pitch class.
+constexpr int semitoneOffset(PitchClass p) { return semitoneFromA[p.letter] + modifierSemitones[p.column]; }
 
 }  // namespace tunepitch
