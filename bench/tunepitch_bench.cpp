@@ -3,6 +3,8 @@
 // prints the median ratios at the end.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -15,6 +17,8 @@ namespace {
 // Keeps the median time of each case.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     std::map<std::string, double> median;
 
     void ReportRuns(const std::vector<Run> &runs) override {
