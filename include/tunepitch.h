@@ -34,6 +34,8 @@
 #ifndef TUNEPITCH_H
 #define TUNEPITCH_H
 
+#include "tunepitch_version.h" /* TUNEPITCH_VERSION_MAJOR, _MINOR, _PATCH */
+
 #if defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(TUNEPITCH_BUILDING)
 #    define TUNEPITCH_API __declspec(dllexport)

@@ -1,0 +1,1 @@
+cc tuner.c $(pkg-config --cflags --libs tunepitch) -o tuner
