@@ -27,12 +27,10 @@ inline void keep(T value) {
 }
 
 inline const Case cases[] = {
-    {"getTunerBundleVersionNumber/typical", "getTunerBundleVersionNumber",
-     [] { keep(getTunerBundleVersionNumber()); }},
+    {"getTunerBundleVersionNumber/typical", "getTunerBundleVersionNumber", [] { keep(getTunerBundleVersionNumber()); }},
     {"convertPitchStringToFreq/typical", "convertPitchStringToFreq",
      [] { keep(convertPitchStringToFreq(typicalName)); }},
-    {"convertPitchStringToFreq/worst", "convertPitchStringToFreq",
-     [] { keep(convertPitchStringToFreq(longestName)); }},
+    {"convertPitchStringToFreq/worst", "convertPitchStringToFreq", [] { keep(convertPitchStringToFreq(longestName)); }},
     {"convertPitchToFreq/typical", "convertPitchToFreq", [] { keep(convertPitchToFreq(letter, 0, typicalOctave)); }},
     {"convertPitchToFreq/worst", "convertPitchToFreq", [] { keep(convertPitchToFreq(letter, sharp, worstOctave)); }},
     {"convertApproxFreqToPitchFreq/typical", "convertApproxFreqToPitchFreq",

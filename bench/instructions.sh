@@ -2,20 +2,25 @@
 # Instructions per call of every exported function on its typical and worst
 # input, and of the ways a host would do without the library, counted by
 # callgrind (exact and repeatable, unlike times).
-#   bench/instructions.sh [BUILD_DIR]    (default: build/bench)
+#   bench/instructions.sh [--check] [BUILD_DIR]    (default: build/bench)
+# With --check it fails unless every count meets the library's targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+check=false
+if [ "${1:-}" = "--check" ]; then
+    check=true
+    shift
+fi
 build=${1:-build/bench}
 calls=10000
 
-if [ ! -x "$build/bench/tunepitch-instructions" ]; then
-    cmake --preset bench >/dev/null
-    cmake --build "$build" --target tunepitch-instructions >/dev/null
-fi
+[ -f "$build/CMakeCache.txt" ] || cmake --preset bench >/dev/null
+cmake --build "$build" --target tunepitch-instructions >/dev/null
 driver=$build/bench/tunepitch-instructions
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+counts=$out/counts
 printf '%-46s %12s\n' "case" "instr/call"
 "$driver" --list | while read -r name function; do
     file=$out/callgrind.out
@@ -28,5 +33,27 @@ printf '%-46s %12s\n' "case" "instr/call"
         echo "no count for $function in $name" >&2
         exit 1
     fi
-    awk -v n="$name" -v t="$total" -v c="$calls" 'BEGIN { printf "%-46s %12.1f\n", n, t / c }'
+    awk -v n="$name" -v t="$total" -v c="$calls" 'BEGIN { printf "%-46s %12.1f\n", n, t / c }' | tee -a "$counts"
 done
+
+$check || exit 0
+# The targets: at most 100 for every call; snapping to a name at most 80
+# and at most 0.6 times the log2 way; snapping to a frequency, and a name's
+# or a triple's frequency, at most 60.
+awk '
+    { count[$1] = $2 }
+    END {
+        bad = 0
+        for (c in count)
+            if (c !~ /^user:/ && count[c] > 100) { print "over 100: " c; bad = 1 }
+        limit["convertApproxFreqToPitchString/typical"] = 80
+        limit["convertApproxFreqToPitchFreq/typical"] = 60
+        limit["convertApproxFreqToPitchFreq/worst"] = 60
+        limit["convertPitchStringToFreq/typical"] = 60
+        limit["convertPitchToFreq/typical"] = 60
+        for (c in limit) if (count[c] > limit[c]) { print "over " limit[c] ": " c; bad = 1 }
+        ratio = count["convertApproxFreqToPitchString/typical"] / count["user:nearestNoteName/typical"]
+        if (ratio > 0.6) { print "snapping to a name is " ratio " of the log2 way"; bad = 1 }
+        if (bad) exit 1
+        printf "targets met; snapping to a name takes %.2f of the log2 way\n", ratio
+    }' "$counts"

@@ -17,18 +17,20 @@ struct Naming {
 };
 
 const Naming namings[] = {
-    {"convertApproxFreqToPitchString", [](int i) { return convertApproxFreqToPitchString(i ? 466.16 : 441.3); },
+    {"convertApproxFreqToPitchString",
+     [](int i) { return convertApproxFreqToPitchString(i ? 466.16 : 441.3); },
      {"A4", "A#4"}},
-    {"convertMidiNoteToPitchString", [](int i) { return convertMidiNoteToPitchString(i ? 1 : 60); },
-     {"C4", "C#-1"}},
-    {"convertMidiNoteToMidiPitchString", [](int i) { return convertMidiNoteToMidiPitchString(i ? -1 : 61); },
+    {"convertMidiNoteToPitchString", [](int i) { return convertMidiNoteToPitchString(i ? 1 : 60); }, {"C4", "C#-1"}},
+    {"convertMidiNoteToMidiPitchString",
+     [](int i) { return convertMidiNoteToMidiPitchString(i ? -1 : 61); },
      {"C#5", "err"}},
-    {"convertPitchToMidiPitch", [](int i) { return convertPitchToMidiPitch('B', i ? 'b' : 0, 3); },
-     {"B4", "Bb4"}},
-    {"convertMidiPitchToPitch", [](int i) { return convertMidiPitchToPitch('D', i ? '#' : 0, i ? 0 : 6); },
+    {"convertPitchToMidiPitch", [](int i) { return convertPitchToMidiPitch('B', i ? 'b' : 0, 3); }, {"B4", "Bb4"}},
+    {"convertMidiPitchToPitch",
+     [](int i) { return convertMidiPitchToPitch('D', i ? '#' : 0, i ? 0 : 6); },
      {"D5", "D#-1"}},
     {"convertPitchStringToMidiPitchString",
-     [](int i) { return convertPitchStringToMidiPitchString(text(i ? "G#2" : "E7")); }, {"E8", "G#3"}},
+     [](int i) { return convertPitchStringToMidiPitchString(text(i ? "G#2" : "E7")); },
+     {"E8", "G#3"}},
 };
 
 TEST(ResultBuffers, ASecondCallOverwritesTheFirstInPlace) {

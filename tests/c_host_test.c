@@ -9,8 +9,11 @@
 #include <stdio.h>
 #include <string.h>
 
-/* The header's declarations, checked without referring to the symbols. */
-#define DECLARED_AS(fn, type) _Static_assert(_Generic(&fn, type: 1, default: 0), #fn " has the wrong type")
+/* The header's declarations, checked without referring to the symbols.  A
+ * type name in a _Generic association cannot be parenthesised. */
+/* NOLINTBEGIN(bugprone-macro-parentheses) */
+#define DECLARED_AS(fn, type) _Static_assert(_Generic(&(fn), type : 1, default : 0), #fn " has the wrong type")
+/* NOLINTEND(bugprone-macro-parentheses) */
 DECLARED_AS(getTunerBundleVersionNumber, float (*)(void));
 DECLARED_AS(convertPitchStringToFreq, double (*)(char *));
 DECLARED_AS(convertPitchToFreq, double (*)(char, char, int));
@@ -41,13 +44,13 @@ static void *resolve(const char *name) {
 
 /* POSIX sanctions converting dlsym's void * to a function pointer this way. */
 #define RESOLVE(fn) (*(void **)(&fn##Ptr) = resolve(#fn))
-#define CHECK(ok, what) \
-    do { \
-        if (!(ok)) { \
-            printf("FAIL: %s\n", what); \
-            ++failures; \
-        } \
-    } while (0)
+#define CHECK(ok, what)           \
+  do {                            \
+    if (!(ok)) {                  \
+      printf("FAIL: %s\n", what); \
+      ++failures;                 \
+    }                             \
+  } while (0)
 
 int main(void) {
     char a4[] = "A4", aSharp4[] = "a#4";

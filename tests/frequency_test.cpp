@@ -16,19 +16,18 @@ struct NameFreq {
 // Every (letter, modifier) in octave 0: C0 = 16.3516 as a float times the
 // six-decimal ratio; Cb is the B below (halved), B# twice C0.
 const NameFreq octaveZero[] = {
-    {"C0", 16.351600646972656}, {"C#0", 17.323915876243593}, {"Cb0", 15.433858884860992},
-    {"D0", 18.354050365402223}, {"D#0", 19.44543795058441},  {"Db0", 17.323915876243593},
-    {"E0", 20.601725038734436}, {"E#0", 21.82677060760498},  {"Eb0", 19.44543795058441},
-    {"F0", 21.82677060760498},  {"F#0", 23.12466255735779},  {"Fb0", 20.601725038734436},
-    {"G0", 24.49971771056366},  {"G#0", 25.956547218605042}, {"Gb0", 23.12466255735779},
-    {"A0", 27.500007506874088}, {"A#0", 29.13523297797394},  {"Ab0", 25.956547218605042},
-    {"B0", 30.867717769721985}, {"B#0", 32.70320129394531},  {"Bb0", 29.13523297797394},
+    {"C0", 16.351600646972656}, {"C#0", 17.323915876243593}, {"Cb0", 15.433858884860992}, {"D0", 18.354050365402223},
+    {"D#0", 19.44543795058441}, {"Db0", 17.323915876243593}, {"E0", 20.601725038734436},  {"E#0", 21.82677060760498},
+    {"Eb0", 19.44543795058441}, {"F0", 21.82677060760498},   {"F#0", 23.12466255735779},  {"Fb0", 20.601725038734436},
+    {"G0", 24.49971771056366},  {"G#0", 25.956547218605042}, {"Gb0", 23.12466255735779},  {"A0", 27.500007506874088},
+    {"A#0", 29.13523297797394}, {"Ab0", 25.956547218605042}, {"B0", 30.867717769721985},  {"B#0", 32.70320129394531},
+    {"Bb0", 29.13523297797394},
 };
 
 TEST(PitchFrequency, OctaveZeroOfEveryLetterAndModifier) {
     for (const auto &row : octaveZero) {
         EXPECT_EQ(convertPitchStringToFreq(text(row.name)), row.freq) << row.name;
-        const char mod = row.name[2] != 0 ? row.name[1] : 0;
+        const char mod = row.name[2] != 0 ? row.name[1] : char{0};
         EXPECT_EQ(convertPitchToFreq(row.name[0], mod, 0), row.freq) << row.name;
     }
 }
@@ -51,7 +50,7 @@ TEST(PitchFrequency, EnharmonicSpellingsAgree) {
 // of halvings).
 TEST(PitchFrequency, OctavesScaleByPowersOfTwo) {
     for (const auto &row : octaveZero) {
-        const char mod = row.name[2] != 0 ? row.name[1] : 0;
+        const char mod = row.name[2] != 0 ? row.name[1] : char{0};
         double up = row.freq;
         for (int octave = 0; octave <= 1100; ++octave, up += up)
             ASSERT_EQ(convertPitchToFreq(row.name[0], mod, octave), up) << row.name << " octave " << octave;
@@ -59,9 +58,9 @@ TEST(PitchFrequency, OctavesScaleByPowersOfTwo) {
         for (int octave = 0; down >= std::numeric_limits<double>::min(); --octave, down *= 0.5)
             ASSERT_EQ(convertPitchToFreq(row.name[0], mod, octave), down) << row.name << " octave " << octave;
     }
-    EXPECT_EQ(convertPitchToFreq('C', 0, -1024), 0x1.05a028p-1020);  // subnormal, still exact
+    EXPECT_EQ(convertPitchToFreq('C', 0, -1024), 0x1.05a028p-1020);                           // subnormal, still exact
     EXPECT_EQ(convertPitchToFreq('C', 0, -1079), std::numeric_limits<double>::denorm_min());  // rounded once
-    EXPECT_EQ(convertPitchToFreq('C', 0, -1), 8.175800323486328);  // half of C0
+    EXPECT_EQ(convertPitchToFreq('C', 0, -1), 8.175800323486328);                             // half of C0
     EXPECT_EQ(convertPitchToFreq('A', 0, INT_MAX), std::numeric_limits<double>::infinity());
     EXPECT_EQ(convertPitchToFreq('A', 0, INT_MIN), 0.0);
 }

@@ -186,7 +186,8 @@ inline Fault checkTriple(char pitchClass, char mod, int octave, std::uint64_t &d
                   .add(down)
                   .h;
     if (!valid) return isText(up, "err") && isText(down, "err") ? nullptr : "invalid triple should be err";
-    if (!isName(up, letter, writtenMod, static_cast<long long>(octave) + 1, "err")) return "MIDI-pitch name of a triple";
+    if (!isName(up, letter, writtenMod, static_cast<long long>(octave) + 1, "err"))
+        return "MIDI-pitch name of a triple";
     if (!isName(down, letter, writtenMod, octave <= 0 ? -1 : static_cast<long long>(octave) - 1, "err"))
         return "pitch name of a triple";
     return nullptr;
@@ -196,7 +197,8 @@ inline Fault checkTriple(char pitchClass, char mod, int octave, std::uint64_t &d
 // its numbering, or "err" where the note is negative or the name too long.
 inline Fault checkMidiNote(int midiNote, std::uint64_t &digest) {
     // Whether the note is sharp, from the same semitone in octave 0.
-    const char sharp = midiNote >= 0 ? readWritten(convertMidiNoteToPitchString(midiNote % 12 + 12), false).modifier : 0;
+    const char sharp =
+        midiNote >= 0 ? readWritten(convertMidiNoteToPitchString(midiNote % 12 + 12), false).modifier : 0;
     const char *pitch = convertMidiNoteToPitchString(midiNote);
     const char *midiPitch = convertMidiNoteToMidiPitchString(midiNote);
     if (!terminated(pitch) || !terminated(midiPitch)) return "name of a MIDI note not terminated";

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+// glibc's own allocator entry points, which the interposed functions call.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void *__libc_malloc(std::size_t);
 void *__libc_calloc(std::size_t, std::size_t);
@@ -22,6 +24,7 @@ void *__libc_realloc(void *, std::size_t);
 void __libc_free(void *);
 void *__libc_memalign(std::size_t, std::size_t);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -76,6 +79,7 @@ template <typename WarmUp, typename Work>
 long allocatorCallsDuring(int threads, WarmUp warmUp, Work work) {
     std::latch ready(threads), go(1), done(threads), release(1);
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
             warmUp();
@@ -104,17 +108,23 @@ TEST(NoAllocation, TheCountSeesAllocations) {
     const auto leakyLength = resolve<unsigned long (*)(const char *)>(leaky, "leakyLength");
     ASSERT_NE(leakyLength, nullptr);
     const std::string longText(100, 'x');
-    EXPECT_GT(allocatorCallsDuring(4, [] {}, [&](int) { EXPECT_EQ(leakyLength(longText.c_str()), 100u); }), 0);
-    EXPECT_GT(allocatorCallsDuring(4, [] {}, [](int) {
-                  auto *v = new std::vector<int>(10);
-                  escaped = v;
-                  delete v;
-              }),
+    EXPECT_GT(allocatorCallsDuring(
+                  4, [] {}, [&](int) { EXPECT_EQ(leakyLength(longText.c_str()), 100u); }),
               0);
-    EXPECT_GT(allocatorCallsDuring(4, [] {}, [](int) {
-                  escaped = malloc(1);
-                  free(escaped);
-              }),
+    EXPECT_GT(allocatorCallsDuring(
+                  4, [] {},
+                  [](int) {
+                      auto *v = new std::vector<int>(10);
+                      escaped = v;
+                      delete v;
+                  }),
+              0);
+    EXPECT_GT(allocatorCallsDuring(
+                  4, [] {},
+                  [](int) {
+                      escaped = malloc(1);
+                      free(escaped);
+                  }),
               0);
     dlclose(leaky);
 }

@@ -58,8 +58,8 @@ TEST(Snapping, Table) {
     }
 }
 
-const double bounds[13] = {15.89273, 16.83755, 17.83895, 18.8997,  20.02355, 21.21425, 22.47575,
-                           23.8122,  25.2281,  26.72825, 28.3176,  30.00145, 31.78545};
+const double bounds[13] = {15.89273, 16.83755, 17.83895, 18.8997, 20.02355, 21.21425, 22.47575,
+                           23.8122,  25.2281,  26.72825, 28.3176, 30.00145, 31.78545};
 const char *const binNames[14] = {"", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "C"};
 
 std::string expectedName(int bin, int halvings) {
@@ -87,8 +87,16 @@ TEST(Snapping, BoundsBelongToNoBin) {
 // Folding keeps the mantissa: a value and its doublings snap to the same
 // letter, one octave up per doubling, at doubled pitch frequencies.
 TEST(Snapping, DoublingRaisesTheOctave) {
-    const double inRange[] = {15.9, 16.3516, 17.0, 20.6017, 27.5, 31.78546, 32.0, 32.7032,
-                              std::nextafter(32.7032, -inf), std::nextafter(32.7032, inf)};
+    const double inRange[] = {15.9,
+                              16.3516,
+                              17.0,
+                              20.6017,
+                              27.5,
+                              31.78546,
+                              32.0,
+                              32.7032,
+                              std::nextafter(32.7032, -inf),
+                              std::nextafter(32.7032, inf)};
     for (const double v : inRange) {
         const std::string base = nameText(convertApproxFreqToPitchString(v));
         const double pitch = convertApproxFreqToPitchFreq(v);

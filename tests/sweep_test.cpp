@@ -125,12 +125,25 @@ TEST(Sweep, MidiNotes) {
 
 std::vector<double> edgeDoubles() {
     using limits = std::numeric_limits<double>;
-    std::vector<double> v = {0.0, -0.0, limits::infinity(), -limits::infinity(), limits::quiet_NaN(),
-                             -limits::quiet_NaN(), limits::signaling_NaN(), std::nan("0x5ca1e"), limits::denorm_min(),
-                             0x1p-1060, std::nextafter(limits::min(), 0.0), limits::min(), limits::max(),
-                             -limits::max(), 1.0, 440.0, 441.3};
-    const double edges[] = {15.89273, 16.83755, 17.83895, 18.8997,  20.02355, 21.21425, 22.47575,
-                            23.8122,  25.2281,  26.72825, 28.3176,  30.00145, 31.78545, 32.7032};
+    std::vector<double> v = {0.0,
+                             -0.0,
+                             limits::infinity(),
+                             -limits::infinity(),
+                             limits::quiet_NaN(),
+                             -limits::quiet_NaN(),
+                             limits::signaling_NaN(),
+                             std::nan("0x5ca1e"),
+                             limits::denorm_min(),
+                             0x1p-1060,
+                             std::nextafter(limits::min(), 0.0),
+                             limits::min(),
+                             limits::max(),
+                             -limits::max(),
+                             1.0,
+                             440.0,
+                             441.3};
+    const double edges[] = {15.89273, 16.83755, 17.83895, 18.8997, 20.02355, 21.21425, 22.47575,
+                            23.8122,  25.2281,  26.72825, 28.3176, 30.00145, 31.78545, 32.7032};
     for (const double edge : edges)
         for (int k = -2; k <= 1020; ++k) {
             const double scaled = std::ldexp(edge, k);

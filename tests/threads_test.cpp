@@ -27,7 +27,7 @@ Work workFor(int t) {
     const int note = 24 + 5 * t;
     const std::string name = nameText(convertMidiNoteToPitchString(note));
     const char letter = name[0];
-    const char mod = name.size() == 3 ? name[1] : 0;
+    const char mod = name.size() == 3 ? name[1] : char{0};
     const int octave = name.back() - '0';
     const double freq = convertPitchToFreq(letter, mod, octave) * (1 + 0.001 * (t % 3));
     Work w;
@@ -46,11 +46,13 @@ Work workFor(int t) {
 
 TEST(Threads, EachSeesOnlyItsOwnText) {
     std::vector<Work> work;
+    work.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t) work.push_back(workFor(t));
     std::array<std::array<char *, naming>, threadCount> buffers{};
     std::array<int, threadCount> wrong{};
 
     std::vector<std::thread> pool;
+    pool.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t)
         pool.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i)

@@ -15,8 +15,7 @@ inline constexpr double baseFreq = static_cast<double>(16.3516f);
 // 2^(k/12) rounded to six decimals, k = 0..11.  These rounded values, not
 // exact powers, define the library's frequencies.
 inline constexpr double semitoneRatio[12] = {
-    1.0,      1.059463, 1.122462, 1.189207, 1.259921, 1.334840,
-    1.414214, 1.498307, 1.587401, 1.681793, 1.781797, 1.887749,
+    1.0, 1.059463, 1.122462, 1.189207, 1.259921, 1.334840, 1.414214, 1.498307, 1.587401, 1.681793, 1.781797, 1.887749,
 };
 
 // Octave-0 frequency by letter (from A) and modifier column, 0.0 for an

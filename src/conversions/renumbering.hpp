@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "notation/name.hpp"
 #include "notation/characters.hpp"
+#include "notation/name.hpp"
 #include "notation/pitch.hpp"
 #include "notation/text.hpp"
 

@@ -7,9 +7,7 @@
 namespace tunepitch {
 
 // 2^n as a double, for n in -1022..1023.
-constexpr double powerOfTwo(int n) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
-}
+constexpr double powerOfTwo(int n) { return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52); }
 
 // x * 2^n rounded once, as std::ldexp gives it, for x a positive normal
 // number below 2^6 (every frequency of octave 0) and every int n.  Beyond

@@ -16,8 +16,8 @@ inline constexpr double foldThreshold = 32.7032;
 // Bin i (1..12) is the open interval (binBound[i-1], binBound[i]) and holds
 // semitone i-1 of octave 0.  A value equal to a bound is in no bin.
 inline constexpr double binBound[13] = {
-    15.89273, 16.83755, 17.83895, 18.8997,  20.02355, 21.21425, 22.47575,
-    23.8122,  25.2281,  26.72825, 28.3176,  30.00145, 31.78545,
+    15.89273, 16.83755, 17.83895, 18.8997, 20.02355, 21.21425, 22.47575,
+    23.8122,  25.2281,  26.72825, 28.3176, 30.00145, 31.78545,
 };
 
 // What a bin snaps to.  Entry 0 is "no pitch"; entry 13 catches the folded
@@ -31,10 +31,18 @@ struct Target {
 
 inline constexpr Target binTarget[14] = {
     {0.0, {0, 0}, 0},
-    {16.3516, namingTable[0], 0},  {17.3239, namingTable[1], 0},  {18.354, namingTable[2], 0},
-    {19.4454, namingTable[3], 0},  {20.6017, namingTable[4], 0},  {21.8268, namingTable[5], 0},
-    {23.1247, namingTable[6], 0},  {24.4997, namingTable[7], 0},  {25.9565, namingTable[8], 0},
-    {27.5, namingTable[9], 0},     {29.1352, namingTable[10], 0}, {30.8677, namingTable[11], 0},
+    {16.3516, namingTable[0], 0},
+    {17.3239, namingTable[1], 0},
+    {18.354, namingTable[2], 0},
+    {19.4454, namingTable[3], 0},
+    {20.6017, namingTable[4], 0},
+    {21.8268, namingTable[5], 0},
+    {23.1247, namingTable[6], 0},
+    {24.4997, namingTable[7], 0},
+    {25.9565, namingTable[8], 0},
+    {27.5, namingTable[9], 0},
+    {29.1352, namingTable[10], 0},
+    {30.8677, namingTable[11], 0},
     {foldThreshold, namingTable[0], 1},
 };
 

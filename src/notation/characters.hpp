@@ -1,8 +1,8 @@
 // Character tests shared by every reader of names.
 #pragma once
 
-#include <cctype>
 #include <ctype.h>
+#include <cctype>
 
 namespace tunepitch {
 

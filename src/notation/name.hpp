@@ -69,12 +69,10 @@ struct NoteName {
 };
 
 inline constexpr NoteName namingTable[12] = {
-    {'C', 0}, {'C', '#'}, {'D', 0}, {'D', '#'}, {'E', 0}, {'F', 0},
-    {'F', '#'}, {'G', 0}, {'G', '#'}, {'A', 0}, {'A', '#'}, {'B', 0},
+    {'C', 0},   {'C', '#'}, {'D', 0},   {'D', '#'}, {'E', 0},   {'F', 0},
+    {'F', '#'}, {'G', 0},   {'G', '#'}, {'A', 0},   {'A', '#'}, {'B', 0},
 };
 
-constexpr Name writeName(NoteName note, std::int64_t octave) {
-    return writeName(note.letter, note.modifier, octave);
-}
+constexpr Name writeName(NoteName note, std::int64_t octave) { return writeName(note.letter, note.modifier, octave); }
 
 }  // namespace tunepitch

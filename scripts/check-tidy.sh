@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy) over every source of a clang build.
+#   scripts/check-tidy.sh [BUILD_DIR]    (default: build/clang, configured if missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/clang}
+[ -f "$build/compile_commands.json" ] || cmake --preset clang >/dev/null
+# The generated version header must exist before the sources can be read.
+cmake --build "$build" --target tunepitch >/dev/null
+sources=$(grep -o '"file": "[^"]*"' "$build/compile_commands.json" | cut -d'"' -f4 | grep -v "/$build/" | sort -u)
+status=0
+for f in $sources; do
+    clang-tidy -p "$build" --quiet "$f" 2>/dev/null || status=1
+done
+[ $status -eq 0 ] && echo "tidy: clean ($(printf '%s\n' $sources | wc -l) files)"
+exit $status
