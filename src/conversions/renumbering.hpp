@@ -32,8 +32,8 @@ inline Name midiPitchNameOf(const char *inString) {
     const Text t(inString);
     if (t.length() < 2 || t.length() > 3) return errorName();
     const char digit = t[t.length() - 1];
-    const char middle = t.length() == 3 ? t[1] : char{0};
-    if (!isDigit(digit) || (middle != 0 && !passesLenientModifierTest(middle))) return errorName();
+    const char middle = t.length() == 3 ? t[1] : char{0};  // 0: none
+    if (!isDigit(digit) || (t.length() == 3 && !passesLenientModifierTest(middle))) return errorName();
     const char letter = upperCase(t[0]);
     if (!isPitchLetter(letter)) return errorName();
     return orError(writeName(letter, middle, digit - '0' + 1));

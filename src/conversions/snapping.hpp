@@ -51,7 +51,6 @@ constexpr std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d
 // Everything below works on the bit patterns of positive doubles, whose
 // order as integers is their order as numbers.
 inline constexpr std::uint64_t infinityBits = bitsOf(std::numeric_limits<double>::infinity());
-inline constexpr std::uint64_t mantissaMask = (std::uint64_t{1} << 52) - 1;
 
 struct Folded {
     std::uint64_t tempFreq;  // bits
@@ -141,7 +140,7 @@ constexpr NameTemplates makeNameTemplates() {
     NameTemplates t{};
     for (unsigned i = 0; i < 14; ++i) {
         const Target &target = binTarget[i];
-        t.firstName[i] = i == 0 ? 0 : writeName(target.note, target.octaveShift).word;
+        t.firstName[i] = i == 0 ? emptyName().word : writeName(target.note, target.octaveShift).word;
         t.digitShift[i] = target.note.modifier != 0 ? 16 : 8;
         t.lastCount[i] = static_cast<std::uint8_t>(9 - target.octaveShift);
     }
