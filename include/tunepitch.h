@@ -26,8 +26,8 @@
  * Threads and failures
  *   Every function may be called from any thread at any time; there is no
  *   setup, no shared writable state and no locking.  No function allocates
- *   memory except that, on a thread's first call of a naming function, the
- *   dynamic loader allocates that thread's block of thread-local storage.
+ *   memory, except that on a thread's first call of a naming function the
+ *   dynamic loader may allocate that thread's block of thread-local storage.
  *   Failures are reported only by each function's failure value; nothing
  *   aborts, throws or logs.
  */
