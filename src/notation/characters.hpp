@@ -21,7 +21,12 @@ inline bool isAlphabetic(char c) { return std::isalpha(byteOf(c)) != 0; }
 inline char upperCase(char c) { return static_cast<char>(std::toupper(byteOf(c))); }
 #endif
 
-constexpr bool isPitchLetter(char upper) { return upper >= 'A' && upper <= 'G'; }
+// An upper-cased letter as an index from A; 0..6 for the pitch letters A..G.
+constexpr unsigned letterIndex(char upperLetter) {
+    return static_cast<unsigned>(static_cast<unsigned char>(upperLetter)) - unsigned{'A'};
+}
+
+constexpr bool isPitchLetter(char upper) { return letterIndex(upper) < 7; }
 
 // The letter test: the upper-cased byte lies in A..G.
 inline bool passesLetterTest(char c) { return isPitchLetter(upperCase(c)); }

@@ -20,10 +20,6 @@ struct PitchClass {
     constexpr char letterChar() const { return static_cast<char>('A' + letter); }
 };
 
-constexpr unsigned letterIndex(char upperLetter) {
-    return static_cast<unsigned>(static_cast<unsigned char>(upperLetter)) - unsigned{'A'};
-}
-
 // Natural is 0 or a space; only '#' and a lower-case 'b' modify.
 struct ModifierColumns {
     unsigned char column[256];
