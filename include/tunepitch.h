@@ -23,13 +23,23 @@
  *   ends.  Copy what you keep; never free it.  Other functions and other
  *   threads never touch it.
  *
- * Threads and failures
- *   Every function may be called from any thread at any time; there is no
- *   setup, no shared writable state and no locking.  No function allocates
- *   memory, except that on a thread's first call of a naming function the
- *   dynamic loader may allocate that thread's block of thread-local storage.
+ * Threads, signals and failures
+ *   Every function may be called from any thread at any time, the first
+ *   call on a thread included; there is no setup, no shared writable state
+ *   and no locking.  No call allocates memory (with glibc the buffers are
+ *   in the static thread-local storage that the loader sets up with the
+ *   thread, or at dlopen), so every function is async-signal-safe.
  *   Failures are reported only by each function's failure value; nothing
  *   aborts, throws or logs.
+ *
+ * Floating-point environment
+ *   Results do not depend on the calling thread's floating-point
+ *   environment: the same bits under every rounding mode, with
+ *   flush-to-zero and denormals-are-zero, and with traps enabled.  No call
+ *   raises the invalid, divide-by-zero, overflow or underflow exception
+ *   (inexact may be raised).  Out-of-range and subnormal frequencies are
+ *   built from bit patterns, rounded to nearest, ties to even, as ldexp
+ *   gives them in the default environment.
  */
 #ifndef TUNEPITCH_H
 #define TUNEPITCH_H

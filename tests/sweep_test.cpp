@@ -3,6 +3,8 @@
 // every edge, each through the invariants of every function that takes it.
 // Each sweep runs forward and backward and must reach the same digest; the
 // digest is also written out so that builds can be compared with each other.
+// The part that reaches floating-point results runs again in every
+// floating-point environment a host may set, and must give the same bits.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "environments.hpp"
 #include "invariants.hpp"
 
 namespace {
@@ -162,6 +165,56 @@ TEST(Sweep, EdgeDoubles) {
         if (const invariants::Fault fault = invariants::checkFrequency(*d, backward)) FAIL() << fault << " for " << *d;
     EXPECT_EQ(forward, backward) << "results depend on the order of calls";
     writeDigest("doubles", forward);
+}
+
+// Every result that is a double, or that is found by comparing doubles:
+// the edge doubles through both snapping functions, every (letter,
+// modifier) byte pair at the sweep's octaves and every valid pair at each
+// octave from -1100 to 1100 through convertPitchToFreq, and every short name
+// through convertPitchStringToFreq.  Inputs are made beforehand, so that
+// the loop itself does no floating-point arithmetic.
+struct FloatingPointInputs {
+    std::vector<double> doubles = edgeDoubles();
+    std::vector<int> octaves = tripleOctaves();
+    std::vector<std::string> names;
+    std::vector<int> everyOctave;
+    FloatingPointInputs() {
+        for (int o = -1100; o <= 1100; ++o) everyOctave.push_back(o);
+        for (const char letter : std::string("ABCDEFGabcdefgH"))
+            for (const char *mod : {"", "#", "b", " ", "x"})
+                for (char digit = '0'; digit <= '9'; ++digit) names.push_back(std::string{letter} + mod + digit);
+    }
+};
+
+std::uint64_t floatingPointDigest(const FloatingPointInputs &in) {
+    invariants::Hash h;
+    for (const double d : in.doubles) h.add(convertApproxFreqToPitchFreq(d)).add(convertApproxFreqToPitchString(d));
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            for (const int octave : in.octaves)
+                h.add(convertPitchToFreq(static_cast<char>(a), static_cast<char>(b), octave));
+    for (const char letter : std::string("ABCDEFGabcdefg"))
+        for (const char mod : {'\0', ' ', '#', 'b'})
+            for (const int octave : in.everyOctave) h.add(convertPitchToFreq(letter, mod, octave));
+    for (const std::string &name : in.names) h.add(convertPitchStringToFreq(const_cast<char *>(name.c_str())));
+    return h.h;
+}
+
+TEST(Sweep, EveryFloatingPointEnvironment) {
+    const FloatingPointInputs inputs;
+    const std::uint64_t reference = floatingPointDigest(inputs);
+    for (const environments::Environment *environment : environments::all) {
+        std::uint64_t digest = 0;
+        const environments::Outcome outcome =
+            environments::run(*environment, [&] { digest = floatingPointDigest(inputs); });
+        if (!outcome.entered) {
+            std::printf("not available here: %s\n", environment->name);
+            continue;
+        }
+        EXPECT_EQ(digest, reference) << "results change under " << environment->name;
+        EXPECT_EQ(outcome.raised, 0) << "exception flags raised under " << environment->name;
+    }
+    writeDigest("environments", reference);
 }
 
 }  // namespace

@@ -15,17 +15,33 @@ using tunepitch::Name;
 
 // One buffer per naming function and thread.  constinit and a trivial type:
 // no guard variable, no constructor or destructor for the runtime to run.
+//
+// With glibc the buffers use the initial-exec model: they live in the
+// thread's static TLS block, which the loader sets up when it creates the
+// thread, or at dlopen for threads that already exist.  The general model
+// would let the loader allocate a thread's block lazily, through malloc,
+// on its first naming call, which could deadlock in a signal handler that
+// interrupted malloc.  dlopen takes the 30 bytes from the static TLS
+// reserve that glibc keeps for such libraries, or fails cleanly if none is
+// left.  Other loaders (musl) allocate every block eagerly and may reject
+// initial-exec TLS in a dlopened library, so they keep the default.
+#if defined(__GLIBC__)
+#  define TUNEPITCH_THREAD_BUFFER constinit thread_local __attribute__((tls_model("initial-exec")))
+#else
+#  define TUNEPITCH_THREAD_BUFFER constinit thread_local
+#endif
 using Buffer = char[5];
-constinit thread_local Buffer snappedNameBuffer{};
-constinit thread_local Buffer pitchNameBuffer{};
-constinit thread_local Buffer midiPitchNameBuffer{};
-constinit thread_local Buffer pitchToMidiPitchBuffer{};
-constinit thread_local Buffer midiPitchToPitchBuffer{};
-constinit thread_local Buffer pitchStringToMidiPitchBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer snappedNameBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer pitchNameBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer midiPitchNameBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer pitchToMidiPitchBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer midiPitchToPitchBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer pitchStringToMidiPitchBuffer{};
 
-// The buffer's address is taken once: in a shared library each use of a
-// thread-local variable may cost a call into the dynamic loader.  Names
-// have at most four characters, so the fifth byte is always a NUL.
+// The buffer's address is taken once: where the default TLS model is used,
+// each use of a thread-local variable may cost a call into the dynamic
+// loader.  Names have at most four characters, so the fifth byte is always
+// a NUL.
 char *handOut(Buffer &buffer, Name name) {
     char *p = buffer;
     for (int i = 0; i < 4; ++i) p[i] = name[i];

@@ -1,9 +1,7 @@
 // Snapping a measured frequency to the nearest equal-tempered pitch.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "conversions/scaling.hpp"
 #include "notation/name.hpp"
@@ -46,11 +44,9 @@ inline constexpr Target binTarget[14] = {
     {foldThreshold, namingTable[0], 1},
 };
 
-constexpr std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
-
 // Everything below works on the bit patterns of positive doubles, whose
-// order as integers is their order as numbers.
-inline constexpr std::uint64_t infinityBits = bitsOf(std::numeric_limits<double>::infinity());
+// order as integers is their order as numbers, so that no floating-point
+// operation runs.
 
 struct Folded {
     std::uint64_t tempFreq;  // bits

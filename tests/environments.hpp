@@ -1,0 +1,111 @@
+// The floating-point environments that a host's thread may be in, one
+// table for every test that must give the same bits in each of them.
+#pragma once
+
+#include <cfenv>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#  include <xmmintrin.h>
+#endif
+
+namespace environments {
+
+// The four exceptions that no call may raise; inexact may be raised.
+inline constexpr int forbidden = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+
+struct Environment {
+    const char *name;
+    bool (*enter)();  // false where this processor or C library cannot set it up
+};
+
+inline bool rounding(int mode) { return std::fesetround(mode) == 0; }
+
+// Flush-to-zero and denormals-are-zero, as audio engines set them.
+inline bool flushingToZero() {
+#if defined(__SSE2__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);  // FTZ is bit 15, DAZ bit 6
+    return true;
+#elif defined(__aarch64__)
+    std::uint64_t fpcr;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    asm volatile("msr fpcr, %0" : : "r"(fpcr | (std::uint64_t{1} << 24)));  // FZ
+    return true;
+#else
+    return false;
+#endif
+}
+
+inline bool trapping() {
+#if defined(__GLIBC__)
+    return feenableexcept(forbidden) != -1;
+#else
+    return false;
+#endif
+}
+
+inline const Environment nearest{"round to nearest", [] { return rounding(FE_TONEAREST); }};
+inline const Environment upward{"round upward", [] { return rounding(FE_UPWARD); }};
+inline const Environment downward{"round downward", [] { return rounding(FE_DOWNWARD); }};
+inline const Environment towardZero{"round toward zero", [] { return rounding(FE_TOWARDZERO); }};
+inline const Environment flushToZero{"flush to zero, denormals are zero", flushingToZero};
+inline const Environment traps{"traps on invalid, divide-by-zero, overflow and underflow", trapping};
+inline const Environment hostile{"round upward, flush to zero and traps at once",
+                                 [] { return rounding(FE_UPWARD) && flushingToZero() && trapping(); }};
+
+inline const Environment *const all[] = {&nearest, &upward, &downward, &towardZero, &flushToZero, &traps, &hostile};
+
+inline const char *current = nullptr;
+
+// A trap that fires kills the test with the environment's name.
+extern "C" inline void reportTrap(int) {
+    static const char prefix[] = "floating-point trap fired in: ";
+    (void)!write(2, prefix, sizeof prefix - 1);
+    (void)!write(2, current, std::strlen(current));
+    (void)!write(2, "\n", 1);
+    _exit(1);
+}
+
+struct Outcome {
+    bool entered;  // false: not available here, nothing was run
+    int raised;    // the forbidden exceptions raised by `calls`
+};
+
+// Runs `calls` in the environment and restores the caller's afterwards.
+// `calls` must do no floating-point arithmetic of its own: only the
+// library's calls, with inputs worked out beforehand.
+template <typename Calls>
+Outcome run(const Environment &environment, Calls calls) {
+    std::fenv_t saved;
+    std::fegetenv(&saved);
+#if defined(__SSE2__)
+    const unsigned savedCsr = _mm_getcsr();
+#endif
+    struct sigaction onTrap {
+    }, previous{};
+    onTrap.sa_handler = reportTrap;
+    sigemptyset(&onTrap.sa_mask);
+    sigaction(SIGFPE, &onTrap, &previous);
+    current = environment.name;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    Outcome outcome{environment.enter(), 0};
+    if (outcome.entered) {
+        calls();
+        outcome.raised = std::fetestexcept(forbidden);
+    }
+#if defined(__GLIBC__)
+    fedisableexcept(FE_ALL_EXCEPT);
+#endif
+    std::fesetenv(&saved);
+#if defined(__SSE2__)
+    _mm_setcsr(savedCsr);
+#endif
+    sigaction(SIGFPE, &previous, nullptr);
+    return outcome;
+}
+
+}  // namespace environments
