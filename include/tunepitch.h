@@ -16,6 +16,13 @@
  *   `inString` is read as empty text.  Text arguments are only read and
  *   never kept after the call.
  *
+ * Locale
+ *   Letters are classified and upper-cased with isalpha and toupper in the
+ *   calling thread's current locale (uselocale, else the global locale set
+ *   by setlocale): in the default "C" locale that is plain ASCII, and a
+ *   locale in which some other byte upper-cases to 'A'..'G' lets that byte
+ *   stand for the letter.  Digits are '0'..'9' in every locale.
+ *
  * Returned text
  *   Each function returning `char *` owns one 5-byte buffer per thread.  The
  *   text in it (NUL-terminated, at most four characters) stays valid until

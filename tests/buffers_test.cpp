@@ -16,22 +16,16 @@ struct Naming {
     const char *expected[2];
 };
 
+// clang-format off
 const Naming namings[] = {
-    {"convertApproxFreqToPitchString",
-     [](int i) { return convertApproxFreqToPitchString(i ? 466.16 : 441.3); },
-     {"A4", "A#4"}},
+    {"convertApproxFreqToPitchString", [](int i) { return convertApproxFreqToPitchString(i ? 466.16 : 441.3); }, {"A4", "A#4"}},
     {"convertMidiNoteToPitchString", [](int i) { return convertMidiNoteToPitchString(i ? 1 : 60); }, {"C4", "C#-1"}},
-    {"convertMidiNoteToMidiPitchString",
-     [](int i) { return convertMidiNoteToMidiPitchString(i ? -1 : 61); },
-     {"C#5", "err"}},
+    {"convertMidiNoteToMidiPitchString", [](int i) { return convertMidiNoteToMidiPitchString(i ? -1 : 61); }, {"C#5", "err"}},
     {"convertPitchToMidiPitch", [](int i) { return convertPitchToMidiPitch('B', i ? 'b' : 0, 3); }, {"B4", "Bb4"}},
-    {"convertMidiPitchToPitch",
-     [](int i) { return convertMidiPitchToPitch('D', i ? '#' : 0, i ? 0 : 6); },
-     {"D5", "D#-1"}},
-    {"convertPitchStringToMidiPitchString",
-     [](int i) { return convertPitchStringToMidiPitchString(text(i ? "G#2" : "E7")); },
-     {"E8", "G#3"}},
+    {"convertMidiPitchToPitch", [](int i) { return convertMidiPitchToPitch('D', i ? '#' : 0, i ? 0 : 6); }, {"D5", "D#-1"}},
+    {"convertPitchStringToMidiPitchString", [](int i) { return convertPitchStringToMidiPitchString(text(i ? "G#2" : "E7")); }, {"E8", "G#3"}},
 };
+// clang-format on
 
 TEST(ResultBuffers, ASecondCallOverwritesTheFirstInPlace) {
     for (const auto &f : namings) {

@@ -46,7 +46,7 @@ struct Hash {
 
 inline bool terminated(const char *p) { return p != nullptr && strnlen(p, 5) < 5; }
 inline bool isText(const char *p, const char *expected) { return terminated(p) && std::strcmp(p, expected) == 0; }
-inline bool upper(char c) { return c >= 'A' && c <= 'G'; }
+inline bool isCapitalPitchLetter(char c) { return c >= 'A' && c <= 'G'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 inline char upperOf(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -61,7 +61,7 @@ struct Written {
 
 inline Written readWritten(const char *p, bool flats) {
     Written w{false, 0, 0, 0};
-    if (!terminated(p) || !upper(p[0])) return w;
+    if (!terminated(p) || !isCapitalPitchLetter(p[0])) return w;
     w.letter = p[0];
     int i = 1;
     if (p[i] == '#' || (flats && p[i] == 'b')) w.modifier = p[i++];
@@ -123,7 +123,7 @@ inline Fault checkText(char *s, std::size_t length, std::uint64_t &digest) {
     if (midi != (strictParses ? convertPitchToMidiNote(c0, strictMod, strictOctave) : 0)) return "MIDI note of a name";
 
     // The fields.
-    const bool letterOk = upper(upperOf(c0));
+    const bool letterOk = isCapitalPitchLetter(upperOf(c0));
     if (letter != (letterOk ? upperOf(c0) : '0')) return "letter field";
     if (octave < 0 || octave > 9) return "octave field range";
     const char lastChar = length == 2 ? c1 : c2;
@@ -152,7 +152,8 @@ inline Fault checkTriple(char pitchClass, char mod, int octave, std::uint64_t &d
     const bool valid = base != 0.0;
     const char letter = upperOf(pitchClass);  // the default locale
     const char writtenMod = mod == '#' || mod == 'b' ? mod : 0;
-    if (valid != (upper(letter) && (mod == 0 || mod == ' ' || writtenMod != 0))) return "validity of a triple";
+    if (valid != (isCapitalPitchLetter(letter) && (mod == 0 || mod == ' ' || writtenMod != 0)))
+        return "validity of a triple";
     if (!(base > 0.0 && base < 33.0) && valid) return "octave-0 frequency";
 
     const double freq = convertPitchToFreq(pitchClass, mod, octave);

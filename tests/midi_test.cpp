@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support.hpp"
+#include "tables.hpp"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct TripleNote {
     int note;
 };
 
+// clang-format off
 const TripleNote tripleNotes[] = {
     {'C', 0, 4, 60},
     {'A', 0, 4, 69},
@@ -45,6 +47,7 @@ const TripleNote tripleNotes[] = {
     {'C', 0, INT_MIN, 0},
     {'B', '#', INT_MIN, 0},
 };
+// clang-format on
 
 TEST(MidiNote, OfTriples) {
     for (const auto &row : tripleNotes)
@@ -67,17 +70,31 @@ struct NoteNames {
     const char *midiPitch;
 };
 
+// clang-format off
 const NoteNames noteNames[] = {
-    {0, "C-1", "C0"},                                                                            // lowest MIDI note
-    {1, "C#-1", "C#0"},                                                                          // four characters
-    {11, "B-1", "B0"},       {12, "C0", "C1"},        {60, "C4", "C5"},     {61, "C#4", "C#5"},  // sharps only
-    {69, "A4", "A5"},        {71, "B4", "B5"},        {119, "B8", "B9"},    {120, "C9", "C10"},
+    {0, "C-1", "C0"},  // lowest MIDI note
+    {1, "C#-1", "C#0"},  // four characters
+    {11, "B-1", "B0"},
+    {12, "C0", "C1"},
+    {60, "C4", "C5"},
+    {61, "C#4", "C#5"},  // sharps only
+    {69, "A4", "A5"},
+    {71, "B4", "B5"},
+    {119, "B8", "B9"},
+    {120, "C9", "C10"},
     {127, "G9", "G10"},  // highest MIDI note
-    {131, "B9", "B10"},      {132, "C10", "C11"},     {1199, "B98", "B99"}, {1212, "C100", "C101"},
+    {131, "B9", "B10"},
+    {132, "C10", "C11"},
+    {1199, "B98", "B99"},
+    {1212, "C100", "C101"},
     {1213, "err", "err"},  // C#100 does not fit in four characters
-    {12011, "B999", "err"},  {INT_MAX, "err", "err"}, {-1, "err", "err"},   {-13, "err", "err"},
+    {12011, "B999", "err"},
+    {INT_MAX, "err", "err"},
+    {-1, "err", "err"},
+    {-13, "err", "err"},
     {INT_MIN, "err", "err"},
 };
+// clang-format on
 
 TEST(MidiNote, NamesInBothNumberings) {
     for (const auto &row : noteNames) {
@@ -94,9 +111,8 @@ TEST(MidiNote, NameRoundTrip) {
 // The names of consecutive notes climb the naming table and wrap into the
 // next octave, for every non-negative note up to where names stop fitting.
 TEST(MidiNote, NamesFollowTheNamingTable) {
-    const char *const table[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int note = 0; note < 12 * 1001; ++note) {
-        const std::string letter = table[note % 12];
+        const std::string letter = tables::noteNames[note % 12];
         ASSERT_EQ(nameText(convertMidiNoteToPitchString(note)), fitted(letter + std::to_string(note / 12 - 1), "err"))
             << note;
         ASSERT_EQ(nameText(convertMidiNoteToMidiPitchString(note)), fitted(letter + std::to_string(note / 12), "err"))

@@ -14,23 +14,50 @@ struct TripleName {
     const char *name;
 };
 
+// clang-format off
 const TripleName toMidiPitch[] = {
-    {'A', 0, 4, "A5"},        {'a', '#', 4, "A#5"},     {'B', 'b', 3, "Bb4"},  // the modifier as given
-    {'C', ' ', -1, "C0"},     {'A', 0, 9, "A10"},       {'A', '#', 98, "A#99"},
+    {'A', 0, 4, "A5"},
+    {'a', '#', 4, "A#5"},
+    {'B', 'b', 3, "Bb4"},  // the modifier as given
+    {'C', ' ', -1, "C0"},
+    {'A', 0, 9, "A10"},
+    {'A', '#', 98, "A#99"},
     {'A', '#', 99, "err"},  // A#100 does not fit
-    {'C', 0, 998, "C999"},    {'C', 0, 999, "err"},     {'C', 0, -2, "C-1"},
-    {'C', '#', -11, "err"},   {'C', 0, -100, "C-99"},   {'C', 0, -101, "err"},
-    {'C', 0, INT_MAX, "err"}, {'C', 0, INT_MIN, "err"}, {'A', 'x', 4, "err"},
-    {'A', 'B', 4, "err"},     {'H', 0, 4, "err"},       {'\xE1', 0, 4, "err"},
+    {'C', 0, 998, "C999"},
+    {'C', 0, 999, "err"},
+    {'C', 0, -2, "C-1"},
+    {'C', '#', -11, "err"},
+    {'C', 0, -100, "C-99"},
+    {'C', 0, -101, "err"},
+    {'C', 0, INT_MAX, "err"},
+    {'C', 0, INT_MIN, "err"},
+    {'A', 'x', 4, "err"},
+    {'A', 'B', 4, "err"},
+    {'H', 0, 4, "err"},
+    {'\xE1', 0, 4, "err"},
 };
+// clang-format on
 
+// clang-format off
 const TripleName toPitch[] = {
-    {'A', 0, 5, "A4"},        {'C', 0, 1, "C0"},      {'C', 0, 0, "C-1"},    {'C', 0, -3, "C-1"},
+    {'A', 0, 5, "A4"},
+    {'C', 0, 1, "C0"},
+    {'C', 0, 0, "C-1"},
+    {'C', 0, -3, "C-1"},
     {'C', '#', 0, "C#-1"},  // four characters
-    {'C', '#', 1, "C#0"},     {'d', 'b', 7, "Db6"},   {'G', 0, 11, "G10"},   {'G', '#', 100, "G#99"},
-    {'G', '#', 101, "err"},   {'G', 0, 1000, "G999"}, {'G', 0, 1001, "err"}, {'C', 0, INT_MIN, "C-1"},
-    {'C', 0, INT_MAX, "err"}, {'A', 'x', 5, "err"},   {'H', 0, 5, "err"},
+    {'C', '#', 1, "C#0"},
+    {'d', 'b', 7, "Db6"},
+    {'G', 0, 11, "G10"},
+    {'G', '#', 100, "G#99"},
+    {'G', '#', 101, "err"},
+    {'G', 0, 1000, "G999"},
+    {'G', 0, 1001, "err"},
+    {'C', 0, INT_MIN, "C-1"},
+    {'C', 0, INT_MAX, "err"},
+    {'A', 'x', 5, "err"},
+    {'H', 0, 5, "err"},
 };
+// clang-format on
 
 TEST(Renumbering, PitchToMidiPitch) {
     for (const auto &row : toMidiPitch)
@@ -59,12 +86,27 @@ TEST(Renumbering, ThereAndBack) {
     }
 }
 
+// clang-format off
 const char *const toMidiPitchName[][2] = {
-    {"A4", "A5"},   {"a#4", "A#5"},  {"Bb3", "Bb4"}, {"A 4", "A 5"},  // the middle character is copied
-    {"AB4", "AB5"}, {"A44", "A45"},  {"C-1", "C-2"},  // '-' passes and is copied; the -1 forms are not read back
-    {"A9", "A10"},  {"A#9", "A#10"}, {"Ac4", "err"}, {"Ax4", "err"},  {"A#x", "err"},
-    {"H4", "err"},  {"A", "err"},    {"", "err"},    {"C#-1", "err"}, {"4A", "err"},
+    {"A4", "A5"},
+    {"a#4", "A#5"},
+    {"Bb3", "Bb4"},
+    {"A 4", "A 5"},  // the middle character is copied
+    {"AB4", "AB5"},
+    {"A44", "A45"},
+    {"C-1", "C-2"},  // '-' passes and is copied; the -1 forms are not read back
+    {"A9", "A10"},
+    {"A#9", "A#10"},
+    {"Ac4", "err"},
+    {"Ax4", "err"},
+    {"A#x", "err"},
+    {"H4", "err"},
+    {"A", "err"},
+    {"", "err"},
+    {"C#-1", "err"},
+    {"4A", "err"},
 };
+// clang-format on
 
 TEST(Renumbering, PitchStringToMidiPitchString) {
     for (const auto &row : toMidiPitchName)

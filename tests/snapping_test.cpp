@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support.hpp"
+#include "tables.hpp"
 
 namespace {
 
@@ -16,11 +17,12 @@ struct SnapRow {
     const char *name;  // "" with no pitch
 };
 
+// clang-format off
 const SnapRow snapRows[] = {
     {440.0, 440.0, "A4"},
     {441.3, 440.0, "A4"},
     {466.16, 29.1352 * 16, "A#4"},  // sharps only, never Bb4
-    {16.0, 16.3516, "C0"},          // not folded; the first bin reaches below C0
+    {16.0, 16.3516, "C0"},  // not folded; the first bin reaches below C0
     {27.5, 27.5, "A0"},
     {32.71, 32.7032, "C1"},  // folded once to 16.355
     {261.6256103515625, 16.3516 * 16, "C4"},
@@ -50,6 +52,7 @@ const SnapRow snapRows[] = {
     {std::numeric_limits<double>::quiet_NaN(), 0.0, ""},
     {-std::numeric_limits<double>::quiet_NaN(), 0.0, ""},
 };
+// clang-format on
 
 TEST(Snapping, Table) {
     for (const auto &row : snapRows) {
@@ -58,21 +61,21 @@ TEST(Snapping, Table) {
     }
 }
 
-const double bounds[13] = {15.89273, 16.83755, 17.83895, 18.8997, 20.02355, 21.21425, 22.47575,
-                           23.8122,  25.2281,  26.72825, 28.3176, 30.00145, 31.78545};
-const char *const binNames[14] = {"", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "C"};
+// Bin 0 is no pitch, bins 1..12 the semitones of octave 0, bin 13 the C
+// above them.
+std::string binName(int bin) { return bin == 0 ? "" : tables::noteNames[(bin - 1) % 12]; }
 
 std::string expectedName(int bin, int halvings) {
-    return bin == 0 ? "" : fitted(binNames[bin] + std::to_string(halvings + (bin == 13)), "");
+    return bin == 0 ? "" : fitted(binName(bin) + std::to_string(halvings + (bin == 13)), "");
 }
 
 // Each bound, at every octave, has no pitch; the doubles just beside it
 // belong to the bins on either side.  The lowest bound doubled lies above
 // the highest, so it is a bound in octave 0 only.
 TEST(Snapping, BoundsBelongToNoBin) {
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < static_cast<int>(tables::boundCount); ++i) {
         for (int k = 0; k <= (i == 0 ? 0 : 1000); ++k) {
-            const double bound = std::ldexp(bounds[i], k);
+            const double bound = std::ldexp(tables::binBounds[i], k);
             EXPECT_EQ(convertApproxFreqToPitchFreq(bound), 0.0) << i << " " << k;
             EXPECT_EQ(nameText(convertApproxFreqToPitchString(bound)), "") << i << " " << k;
             EXPECT_EQ(nameText(convertApproxFreqToPitchString(std::nextafter(bound, -inf))), expectedName(i, k))
@@ -116,7 +119,8 @@ TEST(Snapping, DoublingRaisesTheOctave) {
 // back to that name.
 TEST(Snapping, NamedFrequenciesSnapBack) {
     for (int semitone = 1; semitone <= 12; ++semitone) {
-        const char *letter = binNames[semitone];
+        const std::string name = binName(semitone);
+        const char *letter = name.c_str();
         for (int octave = 0; octave <= 9; ++octave) {
             const double freq = convertPitchToFreq(letter[0], letter[1], octave);
             EXPECT_EQ(nameText(convertApproxFreqToPitchString(freq)), letter + std::to_string(octave)) << freq;

@@ -23,6 +23,7 @@ struct ParseRow {
     int octave;
 };
 
+// clang-format off
 inline const ParseRow strictParse[] = {
     {"A4", 'A', 0, 4},
     {"a4", 'A', 0, 4},
@@ -31,9 +32,7 @@ inline const ParseRow strictParse[] = {
     {"AB4", 'A', 0, 4},
     {"A04", 'A', 0, 4},
     {"A44", 'A', 0, 4},
-    {"A\xFF"
-     "4",
-     'A', 0, 4},
+    {"A\xFF" "4", 'A', 0, 4},
     {"Ab4", 'A', 'b', 4},
     {"a#4", 'A', '#', 4},
     {"g#9", 'G', '#', 9},
@@ -49,7 +48,6 @@ inline const ParseRow strictParse[] = {
     {"A4A4", 0, 0, 0},
     {"A#4x", 0, 0, 0},  // a valid name followed by more text
     {"A4 and a very long tail", 0, 0, 0},
-    {"\xC1"
-     "4",
-     0, 0, 0},
+    {"\xC1" "4", 0, 0, 0},
 };
+// clang-format on

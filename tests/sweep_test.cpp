@@ -11,12 +11,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "environments.hpp"
 #include "invariants.hpp"
+#include "tables.hpp"
 
 namespace {
 
@@ -145,8 +147,8 @@ std::vector<double> edgeDoubles() {
                              1.0,
                              440.0,
                              441.3};
-    const double edges[] = {15.89273, 16.83755, 17.83895, 18.8997, 20.02355, 21.21425, 22.47575,
-                            23.8122,  25.2281,  26.72825, 28.3176, 30.00145, 31.78545, 32.7032};
+    std::vector<double> edges(std::begin(tables::binBounds), std::end(tables::binBounds));
+    edges.push_back(tables::foldThreshold);
     for (const double edge : edges)
         for (int k = -2; k <= 1020; ++k) {
             const double scaled = std::ldexp(edge, k);

@@ -14,13 +14,13 @@
 namespace {
 
 constexpr int threadCount = 16;
-constexpr int naming = 6;
+constexpr int namingFunctionCount = 6;
 
 // The inputs of thread t and what each naming function gives for them,
 // worked out on the main thread first.
 struct Work {
-    std::array<std::function<char *()>, naming> call;
-    std::array<std::string, naming> expected;
+    std::array<std::function<char *()>, namingFunctionCount> call;
+    std::array<std::string, namingFunctionCount> expected;
 };
 
 Work workFor(int t) {
@@ -48,7 +48,7 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
     std::vector<Work> work;
     work.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t) work.push_back(workFor(t));
-    std::array<std::array<char *, naming>, threadCount> buffers{};
+    std::array<std::array<char *, namingFunctionCount>, threadCount> buffers{};
     std::array<int, threadCount> wrong{};
 
     std::vector<std::thread> pool;
@@ -56,7 +56,7 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
     for (int t = 0; t < threadCount; ++t)
         pool.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i)
-                for (int f = 0; f < naming; ++f) {
+                for (int f = 0; f < namingFunctionCount; ++f) {
                     char *p = work[t].call[f]();
                     if (i == 0) buffers[t][f] = p;
                     wrong[t] += p != buffers[t][f] || work[t].expected[f] != p;
@@ -65,7 +65,7 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
     for (auto &thread : pool) thread.join();
 
     for (int t = 0; t < threadCount; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
-    for (int f = 0; f < naming; ++f) {
+    for (int f = 0; f < namingFunctionCount; ++f) {
         std::set<char *> distinct;
         for (int t = 0; t < threadCount; ++t) distinct.insert(buffers[t][f]);
         EXPECT_EQ(distinct.size(), std::size_t{threadCount}) << "function " << f << " shares a buffer";

@@ -31,12 +31,13 @@ using tunepitch::Name;
 #  define TUNEPITCH_THREAD_BUFFER constinit thread_local
 #endif
 using Buffer = char[5];
-TUNEPITCH_THREAD_BUFFER Buffer snappedNameBuffer{};
-TUNEPITCH_THREAD_BUFFER Buffer pitchNameBuffer{};
-TUNEPITCH_THREAD_BUFFER Buffer midiPitchNameBuffer{};
+// Each named after its function.
+TUNEPITCH_THREAD_BUFFER Buffer approxFreqToPitchStringBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer midiNoteToPitchStringBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer midiNoteToMidiPitchStringBuffer{};
 TUNEPITCH_THREAD_BUFFER Buffer pitchToMidiPitchBuffer{};
 TUNEPITCH_THREAD_BUFFER Buffer midiPitchToPitchBuffer{};
-TUNEPITCH_THREAD_BUFFER Buffer pitchStringToMidiPitchBuffer{};
+TUNEPITCH_THREAD_BUFFER Buffer pitchStringToMidiPitchStringBuffer{};
 
 // The buffer's address is taken once: where the default TLS model is used,
 // each use of a thread-local variable may cost a call into the dynamic
@@ -55,42 +56,42 @@ extern "C" {
 
 TUNEPITCH_API float getTunerBundleVersionNumber(void) { return 1.0f; }
 
-TUNEPITCH_API double convertPitchStringToFreq(char *inString) { return tunepitch::nameFrequency(inString); }
+TUNEPITCH_API double convertPitchStringToFreq(char *inString) { return tunepitch::frequencyOfName(inString); }
 
 TUNEPITCH_API double convertPitchToFreq(char pitchClass, char mod, int octave) {
-    return tunepitch::pitchFrequency(pitchClass, mod, octave);
+    return tunepitch::frequencyOfPitch(pitchClass, mod, octave);
 }
 
 TUNEPITCH_API double convertApproxFreqToPitchFreq(double frequency) { return tunepitch::snappedFrequency(frequency); }
 
 TUNEPITCH_API char *convertApproxFreqToPitchString(double frequency) {
-    return handOut(snappedNameBuffer, tunepitch::snappedName(frequency));
+    return handOut(approxFreqToPitchStringBuffer, tunepitch::snappedName(frequency));
 }
 
-TUNEPITCH_API int convertPitchStringToMidiNote(char *inString) { return tunepitch::nameMidiNote(inString); }
+TUNEPITCH_API int convertPitchStringToMidiNote(char *inString) { return tunepitch::midiNoteOfName(inString); }
 
 TUNEPITCH_API int convertPitchToMidiNote(char pitchClass, char mod, int octave) {
-    return tunepitch::midiNoteOf(pitchClass, mod, octave);
+    return tunepitch::midiNoteOfPitch(pitchClass, mod, octave);
 }
 
 TUNEPITCH_API char *convertMidiNoteToPitchString(int midiNote) {
-    return handOut(pitchNameBuffer, tunepitch::midiNotePitchName(midiNote));
+    return handOut(midiNoteToPitchStringBuffer, tunepitch::pitchNameOfMidiNote(midiNote));
 }
 
 TUNEPITCH_API char *convertMidiNoteToMidiPitchString(int midiNote) {
-    return handOut(midiPitchNameBuffer, tunepitch::midiNoteMidiPitchName(midiNote));
+    return handOut(midiNoteToMidiPitchStringBuffer, tunepitch::midiPitchNameOfMidiNote(midiNote));
 }
 
 TUNEPITCH_API char *convertPitchToMidiPitch(char pitchClass, char mod, int octave) {
-    return handOut(pitchToMidiPitchBuffer, tunepitch::pitchToMidiPitchName(pitchClass, mod, octave));
+    return handOut(pitchToMidiPitchBuffer, tunepitch::midiPitchNameOfPitch(pitchClass, mod, octave));
 }
 
 TUNEPITCH_API char *convertMidiPitchToPitch(char pitchClass, char mod, int octave) {
-    return handOut(midiPitchToPitchBuffer, tunepitch::midiPitchToPitchName(pitchClass, mod, octave));
+    return handOut(midiPitchToPitchBuffer, tunepitch::pitchNameOfMidiPitch(pitchClass, mod, octave));
 }
 
 TUNEPITCH_API char *convertPitchStringToMidiPitchString(char *inString) {
-    return handOut(pitchStringToMidiPitchBuffer, tunepitch::midiPitchNameOf(inString));
+    return handOut(pitchStringToMidiPitchStringBuffer, tunepitch::midiPitchNameOfName(inString));
 }
 
 TUNEPITCH_API char pitchClassFromPitchString(char *inString) { return tunepitch::pitchClassField(inString); }

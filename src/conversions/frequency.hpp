@@ -14,24 +14,24 @@ inline constexpr double baseFreq = static_cast<double>(16.3516f);
 
 // 2^(k/12) rounded to six decimals, k = 0..11.  These rounded values, not
 // exact powers, define the library's frequencies.
-inline constexpr double semitoneRatio[12] = {
+inline constexpr double semitoneRatio[semitonesPerOctave] = {
     1.0, 1.059463, 1.122462, 1.189207, 1.259921, 1.334840, 1.414214, 1.498307, 1.587401, 1.681793, 1.781797, 1.887749,
 };
 
 // Octave-0 frequency by letter (from A) and modifier column, 0.0 for an
 // invalid modifier.  C flat is the B below, halved; B sharp is C0 doubled.
 struct OctaveZero {
-    double freq[7][4];
+    double freq[letterCount][invalidModifier + 1];
 };
 
 constexpr OctaveZero makeOctaveZero() {
     OctaveZero t{};
-    for (int letter = 0; letter < 7; ++letter)
-        for (int column = 0; column < 3; ++column) {
-            const int k = semitoneFromA[letter] + modifierSemitones[column];
-            t.freq[letter][column] = k < 0    ? baseFreq * semitoneRatio[11] * 0.5
-                                     : k > 11 ? baseFreq + baseFreq
-                                              : baseFreq * semitoneRatio[k];
+    for (unsigned letter = 0; letter < letterCount; ++letter)
+        for (unsigned column = 0; column < invalidModifier; ++column) {
+            const int k = semitoneOffset(PitchClass{letter, column});
+            t.freq[letter][column] = k < 0                     ? baseFreq * semitoneRatio[semitonesPerOctave - 1] * 0.5
+                                     : k >= semitonesPerOctave ? baseFreq + baseFreq
+                                                               : baseFreq * semitoneRatio[k];
         }
     return t;
 }
@@ -41,15 +41,15 @@ inline constexpr OctaveZero octaveZero = makeOctaveZero();
 // Scaling by a power of two is exact, so this equals doubling `octave`
 // times (up to +infinity) and halving for octaves below 0.
 constexpr double frequencyOf(PitchClass p, int octave) {
-    if (p.letter >= 7) return 0.0;  // an invalid modifier's column holds 0.0
+    if (p.letter >= letterCount) return 0.0;  // an invalid modifier's column holds 0.0
     return scaleByPowerOfTwo(octaveZero.freq[p.letter][p.column], octave);
 }
 
-inline double pitchFrequency(char pitchClass, char mod, int octave) {
+inline double frequencyOfPitch(char pitchClass, char mod, int octave) {
     return frequencyOf(readPitchClass(pitchClass, mod), octave);
 }
 
-inline double nameFrequency(const char *inString) {
+inline double frequencyOfName(const char *inString) {
     const ParsedName n = strictParse(inString);
     return n.parsed ? frequencyOf(n.pitch, n.octave) : 0.0;
 }

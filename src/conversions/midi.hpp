@@ -14,28 +14,29 @@ namespace tunepitch {
 // number that does not fit in an int fails like an invalid pitch.
 constexpr int midiNoteOf(PitchClass p, int octave) {
     if (!p.valid()) return 0;
-    const std::int64_t note = 12 * (std::int64_t{octave} + 1) + semitoneOffset(p);
+    const std::int64_t note = semitonesPerOctave * (std::int64_t{octave} + 1) + semitoneOffset(p);
     if (note < std::numeric_limits<int>::min() || note > std::numeric_limits<int>::max()) return 0;
     return static_cast<int>(note);
 }
 
-inline int midiNoteOf(char pitchClass, char mod, int octave) {
+inline int midiNoteOfPitch(char pitchClass, char mod, int octave) {
     return midiNoteOf(readPitchClass(pitchClass, mod), octave);
 }
 
-inline int nameMidiNote(const char *inString) {
+inline int midiNoteOfName(const char *inString) {
     const ParsedName n = strictParse(inString);
     return n.parsed ? midiNoteOf(n.pitch, n.octave) : 0;
 }
 
 // Named in MIDI-pitch numbering when `octaveShift` is 0, in pitch numbering
 // when it is -1 (MIDI notes 0..11 become octave -1).
-inline Name midiNoteName(int midiNote, int octaveShift) {
+inline Name nameOfMidiNote(int midiNote, int octaveShift) {
     if (midiNote < 0) return errorName();
-    return orError(writeName(namingTable[midiNote % 12], std::int64_t{midiNote / 12} + octaveShift));
+    return orError(writeName(namingTable[midiNote % semitonesPerOctave],
+                             std::int64_t{midiNote / semitonesPerOctave} + octaveShift));
 }
 
-inline Name midiNotePitchName(int midiNote) { return midiNoteName(midiNote, -1); }
-inline Name midiNoteMidiPitchName(int midiNote) { return midiNoteName(midiNote, 0); }
+inline Name pitchNameOfMidiNote(int midiNote) { return nameOfMidiNote(midiNote, -1); }
+inline Name midiPitchNameOfMidiNote(int midiNote) { return nameOfMidiNote(midiNote, 0); }
 
 }  // namespace tunepitch

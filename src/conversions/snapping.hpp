@@ -1,7 +1,9 @@
 // Snapping a measured frequency to the nearest equal-tempered pitch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "conversions/scaling.hpp"
 #include "notation/name.hpp"
@@ -12,8 +14,13 @@ namespace tunepitch {
 inline constexpr double foldThreshold = 32.7032;
 
 // Bin i (1..12) is the open interval (binBound[i-1], binBound[i]) and holds
-// semitone i-1 of octave 0.  A value equal to a bound is in no bin.
-inline constexpr double binBound[13] = {
+// semitone i-1 of octave 0.  A value equal to a bound is in no bin.  Each
+// bound is the arithmetic mean, to five decimals, of the pitch frequencies
+// on either side (binTarget below; the lowest lies halfway between C0 and
+// the B below it, half of 30.8677), so a pitch owns about -49.3 to +50.7
+// cents around it.  One bound is kept off the mean on purpose: 16.83755,
+// between C0 and C#0, where the mean is 16.83775.
+inline constexpr double binBound[semitonesPerOctave + 1] = {
     15.89273, 16.83755, 17.83895, 18.8997, 20.02355, 21.21425, 22.47575,
     23.8122,  25.2281,  26.72825, 28.3176, 30.00145, 31.78545,
 };
@@ -27,7 +34,7 @@ struct Target {
     int octaveShift;  // added to the number of halvings
 };
 
-inline constexpr Target binTarget[14] = {
+inline constexpr Target binTarget[semitonesPerOctave + 2] = {
     {0.0, {0, 0}, 0},
     {16.3516, namingTable[0], 0},
     {17.3239, namingTable[1], 0},
@@ -85,8 +92,17 @@ struct Cells {
     std::uint8_t binAtStart[cellCount];
 };
 
+// What the single comparison relies on: rising bounds, each in a cell of
+// its own.
+constexpr bool atMostOneBoundPerCell() {
+    for (std::size_t i = 1; i < std::size(binBound); ++i)
+        if (binBound[i] <= binBound[i - 1] || cellOf(bitsOf(binBound[i])) == cellOf(bitsOf(binBound[i - 1])))
+            return false;
+    return true;
+}
+static_assert(atMostOneBoundPerCell(), "cells must stay narrower than the bins");
+
 constexpr Cells makeCells() {
-    static_assert(cellCount < 100, "cells must stay narrower than the bins");
     Cells t{};
     for (std::uint64_t c = 0; c < cellCount; ++c) {
         t.bound[c] = infinityBits;
@@ -126,18 +142,20 @@ inline double snappedFrequency(double frequency) {
 // Each bin's name in its first octave, written once at compile time.  While
 // the octave keeps one digit, the number of halvings is simply added to
 // that digit's byte.
+inline constexpr std::size_t targetCount = std::size(binTarget);
+
 struct NameTemplates {
-    std::uint64_t firstName[14];  // the empty name for bin 0
-    std::uint8_t digitShift[14];  // where the digit is, in bits
-    std::uint8_t lastCount[14];   // the most halvings that keep one digit
+    std::uint64_t firstName[targetCount];  // the empty name for bin 0
+    std::uint8_t digitShift[targetCount];  // where the digit is, in bits
+    std::uint8_t lastCount[targetCount];   // the most halvings that keep one digit
 };
 
 constexpr NameTemplates makeNameTemplates() {
     NameTemplates t{};
-    for (unsigned i = 0; i < 14; ++i) {
+    for (unsigned i = 0; i < targetCount; ++i) {
         const Target &target = binTarget[i];
         t.firstName[i] = i == 0 ? emptyName().word : writeName(target.note, target.octaveShift).word;
-        t.digitShift[i] = target.note.modifier != 0 ? 16 : 8;
+        t.digitShift[i] = static_cast<std::uint8_t>(8 * octavePosition(target.note.modifier));
         t.lastCount[i] = static_cast<std::uint8_t>(9 - target.octaveShift);
     }
     return t;

@@ -21,12 +21,15 @@ inline bool isAlphabetic(char c) { return std::isalpha(byteOf(c)) != 0; }
 inline char upperCase(char c) { return static_cast<char>(std::toupper(byteOf(c))); }
 #endif
 
+// The pitch letters A..G.
+inline constexpr unsigned letterCount = 7;
+
 // An upper-cased letter as an index from A; 0..6 for the pitch letters A..G.
 constexpr unsigned letterIndex(char upperLetter) {
     return static_cast<unsigned>(static_cast<unsigned char>(upperLetter)) - unsigned{'A'};
 }
 
-constexpr bool isPitchLetter(char upper) { return letterIndex(upper) < 7; }
+constexpr bool isPitchLetter(char upper) { return letterIndex(upper) < letterCount; }
 
 // The letter test: the upper-cased byte lies in A..G.
 inline bool passesLetterTest(char c) { return isPitchLetter(upperCase(c)); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "notation/characters.hpp"
+#include "notation/readers.hpp"
 #include "notation/text.hpp"
 
 namespace tunepitch {
@@ -21,9 +22,8 @@ inline char modifierField(const char *inString) {
 
 inline int octaveField(const char *inString) {
     const Text t(inString);
-    if (t.length() < 2 || t.length() > 3) return 0;
-    const char digit = t[t.length() - 1];
-    return isDigit(digit) && passesLetterTest(t[0]) ? digit - '0' : 0;
+    const char digit = shapedOctaveDigit(t);
+    return digit != 0 && passesLetterTest(t[0]) ? digit - '0' : 0;
 }
 
 }  // namespace tunepitch

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "notation/pitch.hpp"
+
 namespace tunepitch {
 
 // A name as the caller receives it, NUL-terminated in at most five bytes,
@@ -19,6 +21,10 @@ constexpr std::uint64_t byteAt(char c, int i) { return std::uint64_t{static_cast
 
 constexpr Name emptyName() { return Name{0}; }
 constexpr Name errorName() { return Name{byteAt('e', 0) | byteAt('r', 1) | byteAt('r', 2)}; }
+
+// Where the octave starts in a name: after the letter and the modifier, if
+// there is one.
+constexpr int octavePosition(char modifier) { return modifier != 0 ? 2 : 1; }
 
 // An octave in decimal, as the characters of a word and their number.
 struct OctaveField {
@@ -42,10 +48,10 @@ constexpr OctaveField decimalOctave(std::int64_t octave) {
 // Octaves beyond one digit, in decimal ("C10", "C-1", "C#-1") as long as
 // the whole name fits in four characters; otherwise the empty name.
 constexpr Name writeLongName(char letter, char modifier, std::int64_t octave) {
-    const int prefix = modifier != 0 ? 2 : 1;
+    const int at = octavePosition(modifier);
     const OctaveField field = decimalOctave(octave);
-    if (prefix + field.length > 4) return emptyName();
-    return Name{byteAt(letter, 0) | byteAt(modifier, 1) | field.word << (8 * prefix)};
+    if (at + field.length > 4) return emptyName();
+    return Name{byteAt(letter, 0) | byteAt(modifier, 1) | field.word << (8 * at)};
 }
 
 // Writes letter, modifier (0 for none) and octave.  A name that does not
@@ -55,7 +61,7 @@ constexpr Name writeName(char letter, char modifier, std::int64_t octave) {
     if (octave >= 0 && octave <= 9) [[likely]] {
         const char digit = static_cast<char>('0' + octave);
         const std::uint64_t prefix = byteAt(letter, 0) | byteAt(modifier, 1);
-        return Name{prefix | byteAt(digit, modifier != 0 ? 2 : 1)};
+        return Name{prefix | byteAt(digit, octavePosition(modifier))};
     }
     return writeLongName(letter, modifier, octave);
 }
@@ -68,7 +74,7 @@ struct NoteName {
     char modifier;  // 0 or '#'
 };
 
-inline constexpr NoteName namingTable[12] = {
+inline constexpr NoteName namingTable[semitonesPerOctave] = {
     {'C', 0},   {'C', '#'}, {'D', 0},   {'D', '#'}, {'E', 0},   {'F', 0},
     {'F', '#'}, {'G', 0},   {'G', '#'}, {'A', 0},   {'A', '#'}, {'B', 0},
 };
