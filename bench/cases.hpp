@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs measured: a typical call of every function and its worst
 // input, and the two ways a host would do without the library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one case many times with callgrind collecting only around the loop;
 // bench/instructions.sh divides the function's inclusive count by the calls.
 #include <valgrind/callgrind.h>

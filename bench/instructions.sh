@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instructions per call of every exported function on its typical and worst
 # input, and of the ways a host would do without the library, counted by
 # callgrind (exact and repeatable, unlike times).

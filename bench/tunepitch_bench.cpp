@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times every exported function on its typical and worst input beside the
 // ways a host would do without the library, in one binary and one run, and
 // prints the median ratios at the end.

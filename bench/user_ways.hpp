@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a host would do the same without this library, for comparison.
 #pragma once
 

@@ -1,6 +1,7 @@
+/* SPDX-License-Identifier: MIT */
 /*
- * A small host: loads libtunepitch at run time by its SONAME and finds each
- * function by name, as a real tuner does.
+ * A small host: loads libtunepitch at run time by its file name and finds
+ * each function by name, as a real tuner does.
  *
  *   tunepitch-demo 441.3 261.0 A4 Bb2 69
  *
@@ -8,25 +9,23 @@
  * frequency, one of digits only (optionally negative) a MIDI note, anything
  * else a pitch name.  Exits 1 if any argument could not be converted.
  */
-#include <dlfcn.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "library_loader.h"
+
 static void *library;
 
-static void *lookup(const char *name) {
-    void *symbol = dlsym(library, name);
-    if (symbol == NULL) {
-        fprintf(stderr, "tunepitch-demo: %s not found: %s\n", name, dlerror());
+static void lookup(const char *name, void *function) {
+    if (!tunepitchFind(library, name, function)) {
+        fprintf(stderr, "tunepitch-demo: %s not found\n", name);
         exit(2);
     }
-    return symbol;
 }
 
-/* POSIX sanctions converting dlsym's void * to a function pointer this way. */
-#define RESOLVE(var, name) (*(void **)(&(var)) = lookup(name))
+#define RESOLVE(var, name) lookup(name, &(var))
 
 static double (*pitchStringToFreq)(char *);
 static double (*approxFreqToPitchFreq)(double);
@@ -100,9 +99,9 @@ static int showPitchName(char *arg) {
 }
 
 int main(int argc, char **argv) {
-    library = dlopen("libtunepitch.so.1", RTLD_NOW | RTLD_LOCAL);
+    library = tunepitchLoad();
     if (library == NULL) {
-        fprintf(stderr, "tunepitch-demo: cannot load libtunepitch.so.1: %s\n", dlerror());
+        fprintf(stderr, "tunepitch-demo: cannot load %s: %s\n", TUNEPITCH_LIBRARY_FILE, tunepitchLoadError());
         return 2;
     }
     RESOLVE(pitchStringToFreq, "convertPitchStringToFreq");
@@ -123,6 +122,6 @@ int main(int argc, char **argv) {
                                         : showPitchName(argv[i]);
         failed |= !ok;
     }
-    dlclose(library);
+    tunepitchUnload(library);
     return failed;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to all fifteen functions and checks the invariants
 // that hold for every input.  The same bytes serve as a text, a frequency, a
 // MIDI note and a triple.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * tunepitch: musical pitch conversions for a tuner.
  *
@@ -53,7 +54,11 @@
 
 #include "tunepitch_version.h" /* TUNEPITCH_VERSION_MAJOR, _MINOR, _PATCH */
 
-#if defined(_WIN32) || defined(__CYGWIN__)
+/* TUNEPITCH_STATIC: the library is linked in as a static library, which
+ * the build defines for its users; nothing is imported or exported then. */
+#if defined(TUNEPITCH_STATIC)
+#  define TUNEPITCH_API
+#elif defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(TUNEPITCH_BUILDING)
 #    define TUNEPITCH_API __declspec(dllexport)
 #  else

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails on any difference between the sources and clang-format's layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."

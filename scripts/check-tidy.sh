@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy (.clang-tidy) over every source of a clang build.
 #   scripts/check-tidy.sh [BUILD_DIR]    (default: build/clang, configured if missing)
 set -euo pipefail

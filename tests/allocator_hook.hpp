@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interposes malloc and its relatives: an executable that includes this
 // header once defines them, the dynamic linker binds every library (and the
 // loader itself, once relocated) to them, and each call is reported to

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A C11 host: the header must compile as C and declare exactly the types a
  * host expects, and the library loaded at run time must resolve all fifteen
@@ -5,9 +6,10 @@
  */
 #include "tunepitch.h"
 
-#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "library_loader.h"
 
 /* The header's declarations, checked without referring to the symbols.  A
  * type name in a _Generic association cannot be parenthesised. */
@@ -33,17 +35,14 @@ DECLARED_AS(octaveFromPitchString, int (*)(char *));
 static void *library;
 static int failures;
 
-static void *resolve(const char *name) {
-    void *symbol = dlsym(library, name);
-    if (symbol == NULL) {
-        printf("FAIL: %s not found: %s\n", name, dlerror());
+static void resolve(const char *name, void *function) {
+    if (!tunepitchFind(library, name, function)) {
+        printf("FAIL: %s not found\n", name);
         ++failures;
     }
-    return symbol;
 }
 
-/* POSIX sanctions converting dlsym's void * to a function pointer this way. */
-#define RESOLVE(fn) (*(void **)(&fn##Ptr) = resolve(#fn))
+#define RESOLVE(fn) resolve(#fn, &fn##Ptr)
 #define CHECK(ok, what)           \
   do {                            \
     if (!(ok)) {                  \
@@ -70,9 +69,9 @@ int main(void) {
     char (*modifierFromPitchStringPtr)(char *);
     int (*octaveFromPitchStringPtr)(char *);
 
-    library = dlopen("libtunepitch.so.1", RTLD_NOW | RTLD_LOCAL);
+    library = tunepitchLoad();
     if (library == NULL) {
-        printf("FAIL: cannot load libtunepitch.so.1: %s\n", dlerror());
+        printf("FAIL: cannot load %s: %s\n", TUNEPITCH_LIBRARY_FILE, tunepitchLoadError());
         return 1;
     }
     RESOLVE(getTunerBundleVersionNumber);
@@ -108,7 +107,7 @@ int main(void) {
     CHECK(modifierFromPitchStringPtr(aSharp4) == '#', "modifier of a#4");
     CHECK(octaveFromPitchStringPtr(aSharp4) == 4, "octave of a#4");
 
-    dlclose(library);
+    tunepitchUnload(library);
     if (failures == 0) printf("c host: every check held\n");
     return failures != 0;
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every code block in the README that follows a line
 #   <!-- snippet: path -->
 # must be that file of the repository, exactly, so the usage shown cannot

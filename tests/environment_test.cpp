@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Results that a host's floating-point environment must not change: the
 // out-of-range and subnormal frequencies, which a multiplication would
 // round by the current mode, flush, or trap on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating-point environments that a host's thread may be in, one
 // table for every test that must give the same bits in each of them.
 #pragma once

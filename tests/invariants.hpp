@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What must hold for every input of every function, checked through the
 // public interface only.  Shared by the exhaustive sweep and the fuzzer.
 // Each check returns nullptr when everything holds, or what broke.

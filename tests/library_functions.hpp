@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fifteen functions as pointers, found by name at run time as a host
 // finds them, or bound at link time.  The list of names is generated from
 // the library's export list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No call allocates, a thread's first call included, whether the library
 // is linked at build time (TUNEPITCH_LINKED) or loaded with dlopen.  Every
 // allocator call made while counting is on is counted.

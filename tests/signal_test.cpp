@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thread's first naming calls, made inside a signal handler that
 // interrupted malloc, with the library loaded by dlopen.  Had the library,
 // or the loader on its behalf, needed the allocator then, a real allocator

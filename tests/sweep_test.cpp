@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every input, once: all short texts, all (letter, modifier) bytes with
 // the octaves that matter, a wide band of MIDI notes and the doubles at
 // every edge, each through the invariants of every function that takes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's tables as the tests know them, written out once from the
 // documented values rather than taken from the sources, so that a changed
 // table in the library fails the tests.

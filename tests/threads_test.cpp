@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Many threads name many things at once; each must only ever see its own
 // text, at its own buffer.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,16 +53,22 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
     std::array<std::array<char *, namingFunctionCount>, threadCount> buffers{};
     std::array<int, threadCount> wrong{};
 
+    // Every thread lives until all have taken their buffers: a finished
+    // thread's storage may be given to a later one, at the same address.
+    std::latch allTaken(threadCount);
     std::vector<std::thread> pool;
     pool.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t)
         pool.emplace_back([&, t] {
-            for (int i = 0; i < 2000; ++i)
+            for (int i = 0; i < 2000; ++i) {
                 for (int f = 0; f < namingFunctionCount; ++f) {
                     char *p = work[t].call[f]();
                     if (i == 0) buffers[t][f] = p;
                     wrong[t] += p != buffers[t][f] || work[t].expected[f] != p;
                 }
+                if (i == 0) allTaken.count_down();
+            }
+            allTaken.wait();
         });
     for (auto &thread : pool) thread.join();
 

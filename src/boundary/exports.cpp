@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported C functions: each one hands its arguments to the core and,
 // for names, copies the result into its own per-thread buffer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Equal-tempered frequency of a pitch.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MIDI note numbers: middle C (C4) is 60.
 #pragma once
 

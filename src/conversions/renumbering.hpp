@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names in the other octave numbering.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact scaling by a power of two, in integer arithmetic only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapping a measured frequency to the nearest equal-tempered pitch.
 #pragma once
 

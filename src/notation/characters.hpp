@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character tests shared by every reader of names.
 #pragma once
 

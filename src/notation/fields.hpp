@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single fields of a pitch name, read leniently.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names as values, the naming table and the one name writer.
 #pragma once
 

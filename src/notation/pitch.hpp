@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letters, modifiers and their semitone positions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways a caller's pitch name is read: strictly, for frequencies and
 // MIDI notes, and leniently, for renumbering and the fields.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A caller's text, of which at most four bytes are ever read.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the pkg-config consumer from the staged installation exactly as
 # build.sh says, then runs it.  -DSTAGING=prefix -DLIBDIR=lib -DSOURCE=dir -DWORK=dir
 file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,48 @@
+# SPDX-License-Identifier: MIT
+# Install rules: the library with its SONAME and development links (or the
+# DLL with its import library), the headers, a relocatable CMake package, a
+# pkg-config file and the licence.  Included only with TUNEPITCH_INSTALL.
+
+install(TARGETS tunepitch EXPORT tunepitchTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(FILES include/tunepitch.h ${CMAKE_CURRENT_BINARY_DIR}/include/tunepitch_version.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tunepitch COMPONENT Runtime)
+if(TUNEPITCH_DEF_FILE)
+    install(FILES ${TUNEPITCH_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endif()
+
+set(TUNEPITCH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tunepitch)
+install(EXPORT tunepitchTargets NAMESPACE tunepitch:: DESTINATION ${TUNEPITCH_CMAKE_DIR} COMPONENT Development)
+configure_package_config_file(cmake/tunepitchConfig.cmake.in tunepitchConfig.cmake
+    INSTALL_DESTINATION ${TUNEPITCH_CMAKE_DIR})
+write_basic_package_version_file(tunepitchConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tunepitchConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/tunepitchConfigVersion.cmake
+    DESTINATION ${TUNEPITCH_CMAKE_DIR} COMPONENT Development)
+
+# pkg-config: with a relative library directory the file finds the prefix
+# from where it lies, so the installed tree can move (cmake --install
+# --prefix, staging); directories given absolute stay as given.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(TUNEPITCH_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+    file(RELATIVE_PATH up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+    string(REGEX REPLACE "/$" "" up "${up}")
+    set(TUNEPITCH_PC_PREFIX "\${pcfiledir}/${up}")
+endif()
+foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+        set(TUNEPITCH_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+        set(TUNEPITCH_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
+set(TUNEPITCH_PC_CFLAGS "")
+if(TUNEPITCH_LIBRARY_TYPE STREQUAL "STATIC")
+    set(TUNEPITCH_PC_CFLAGS " -DTUNEPITCH_STATIC")
+endif()
+configure_file(cmake/tunepitch.pc.in tunepitch.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tunepitch.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)

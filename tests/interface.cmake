@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: MIT
+# The interface check, on the library and on a fixture library that must
+# fail it, with the tools that read this target's binary format.
+
+# A library that breaks every interface rule at once.
+add_library(tunepitch-leaky-fixture ${TUNEPITCH_LIBRARY_TYPE} fixtures/leaky_library.cpp)
+
+if(TUNEPITCH_LIBRARY_TYPE STREQUAL "STATIC")
+    if(NOT TUNEPITCH_BINARY_FORMAT STREQUAL "ELF")
+        return()
+    endif()
+    set(format ELF-archive)
+    set(fixture_faults "exports leakyLength.*does not export getTunerBundleVersionNumber")
+else()
+    set(format ${TUNEPITCH_BINARY_FORMAT})
+    if(format STREQUAL "ELF")
+        set(fixture_faults
+            "exports leakyLength.*does not export getTunerBundleVersionNumber.*needs libstdc\\+\\+.*has no SONAME")
+    elseif(format STREQUAL "PE")
+        set(fixture_faults "exports leakyLength.*does not export getTunerBundleVersionNumber.*needs libstdc\\+\\+")
+    elseif(format STREQUAL "MachO")
+        set(fixture_faults "exports leakyLength.*does not export getTunerBundleVersionNumber.*needs .*libc\\+\\+")
+    else()
+        return()
+    endif()
+endif()
+
+find_program(TUNEPITCH_READELF NAMES readelf llvm-readelf-14 llvm-readelf)
+find_program(TUNEPITCH_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump llvm-objdump-14 llvm-objdump)
+find_program(TUNEPITCH_LLVM_NM NAMES llvm-nm-14 llvm-nm)
+find_program(TUNEPITCH_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
+
+foreach(target IN ITEMS tunepitch tunepitch-leaky-fixture)
+    add_test(NAME interface-of-${target} COMMAND ${CMAKE_COMMAND}
+        -DLIBRARY=$<TARGET_FILE:${target}> -DFORMAT=${format} -DEXPORTS=${TUNEPITCH_EXPORTS_FILE}
+        -DREADELF=${TUNEPITCH_READELF} -DOBJDUMP=${TUNEPITCH_OBJDUMP}
+        -DLLVM_NM=${TUNEPITCH_LLVM_NM} -DLLVM_OBJDUMP=${TUNEPITCH_LLVM_OBJDUMP}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/check_interface.cmake)
+endforeach()
+set_tests_properties(interface-of-tunepitch-leaky-fixture PROPERTIES PASS_REGULAR_EXPRESSION "${fixture_faults}")
