@@ -6,6 +6,8 @@
  */
 #include "tunepitch.h"
 
+#include <limits.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -43,6 +45,10 @@ static void resolve(const char *name, void *function) {
 }
 
 #define RESOLVE(fn) resolve(#fn, &fn##Ptr)
+
+/* Doubles compared bit for bit.  Passing both as double arguments also
+ * drops any excess precision that an x87 caller carries in a constant. */
+static int same(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 #define CHECK(ok, what)           \
   do {                            \
     if (!(ok)) {                  \
@@ -92,9 +98,16 @@ int main(void) {
     if (failures) return 1;
 
     CHECK(getTunerBundleVersionNumberPtr() == 1.0f, "version 1.0");
-    CHECK(convertPitchStringToFreqPtr(a4) == 440.0001201099854, "A4 frequency");
-    CHECK(convertPitchToFreqPtr('C', 0, 4) == 261.6256103515625, "C4 frequency");
-    CHECK(convertApproxFreqToPitchFreqPtr(441.3) == 440.0, "441.3 Hz snaps to 440.0");
+    CHECK(same(convertPitchStringToFreqPtr(a4), 440.0001201099854), "A4 frequency");
+    CHECK(same(convertPitchToFreqPtr('C', 0, 4), 261.6256103515625), "C4 frequency");
+    CHECK(same(convertApproxFreqToPitchFreqPtr(441.3), 440.0), "441.3 Hz snaps to 440.0");
+    /* Compared as returned, without a store: an x87 host sees the double
+     * itself, not a wider value that only a store would round. */
+    CHECK(convertPitchToFreqPtr('C', 0, INT_MAX) == INFINITY, "octave INT_MAX is +infinity as returned");
+    {
+        volatile double stored = convertPitchToFreqPtr('C', 0, -1030);
+        CHECK(convertPitchToFreqPtr('C', 0, -1030) == stored && stored > 0.0, "a subnormal is the same stored or not");
+    }
     CHECK(strcmp(convertApproxFreqToPitchStringPtr(441.3), "A4") == 0, "441.3 Hz is A4");
     CHECK(convertPitchStringToMidiNotePtr(a4) == 69, "A4 is MIDI note 69");
     CHECK(convertPitchToMidiNotePtr('B', '#', 3) == 60, "B#3 is MIDI note 60");

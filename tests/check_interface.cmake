@@ -75,11 +75,9 @@ elseif(FORMAT STREQUAL "PE")
     # The export name table lists "[   n] name"; the import tables name
     # each DLL.
     string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" table "${dump}")
-    string(REGEX MATCHALL "\\] [^\n]+" names "${CMAKE_MATCH_1}")
-    foreach(entry IN LISTS names)
-        string(REGEX REPLACE "^\\] " "" name "${entry}")
-        list(APPEND defined ${name})
-    endforeach()
+    # Brackets would group list elements: keep the names alone.
+    string(REGEX REPLACE "[ \t]*\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+    list(APPEND defined ${names})
     string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
     foreach(entry IN LISTS dlls)
         string(REGEX REPLACE "^DLL Name: " "" lib "${entry}")

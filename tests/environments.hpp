@@ -6,9 +6,8 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
-
-#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 #if defined(__x86_64__) || defined(__i386__)
 #  include <xmmintrin.h>
@@ -18,6 +17,17 @@ namespace environments {
 
 // The four exceptions that no call may raise; inexact may be raised.
 inline constexpr int forbidden = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+
+// The traps enabled.  Where doubles are returned in an x87 register, the
+// caller's own store of an exact subnormal result traps on underflow when
+// that trap is on (IEEE signals trapped underflow on tininess alone), so
+// no library can return a subnormal there with it on; the flag, which
+// the tests check, stays clear.
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+inline constexpr int trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+#else
+inline constexpr int trapped = forbidden;
+#endif
 
 struct Environment {
     const char *name;
@@ -43,7 +53,7 @@ inline bool flushingToZero() {
 
 inline bool trapping() {
 #if defined(__GLIBC__)
-    return feenableexcept(forbidden) != -1;
+    return feenableexcept(trapped) != -1;
 #else
     return false;
 #endif
@@ -62,13 +72,10 @@ inline const Environment *const all[] = {&nearest, &upward, &downward, &towardZe
 
 inline const char *current = nullptr;
 
-// A trap that fires kills the test with the environment's name.
+// A trap that fires ends the test with the environment's name.
 extern "C" inline void reportTrap(int) {
-    static const char prefix[] = "floating-point trap fired in: ";
-    (void)!write(2, prefix, sizeof prefix - 1);
-    (void)!write(2, current, std::strlen(current));
-    (void)!write(2, "\n", 1);
-    _exit(1);
+    std::fprintf(stderr, "floating-point trap fired in: %s\n", current);
+    std::_Exit(1);
 }
 
 struct Outcome {
@@ -86,11 +93,7 @@ Outcome run(const Environment &environment, Calls calls) {
 #if defined(__SSE2__)
     const unsigned savedCsr = _mm_getcsr();
 #endif
-    struct sigaction onTrap {
-    }, previous{};
-    onTrap.sa_handler = reportTrap;
-    sigemptyset(&onTrap.sa_mask);
-    sigaction(SIGFPE, &onTrap, &previous);
+    void (*const previous)(int) = std::signal(SIGFPE, reportTrap);
     current = environment.name;
     std::feclearexcept(FE_ALL_EXCEPT);
     Outcome outcome{environment.enter(), 0};
@@ -105,7 +108,7 @@ Outcome run(const Environment &environment, Calls calls) {
 #if defined(__SSE2__)
     _mm_setcsr(savedCsr);
 #endif
-    sigaction(SIGFPE, &previous, nullptr);
+    std::signal(SIGFPE, previous);
     return outcome;
 }
 
