@@ -34,10 +34,13 @@ struct Hash {
     }
     // Characters as bytes, so that signed and unsigned char builds agree.
     Hash &add(char c) { return add(static_cast<std::uint64_t>(static_cast<unsigned char>(c))); }
+    // Every NaN as one value: an x87 build quiets a signaling NaN as it
+    // passes it on, and the library returns no NaN to tell apart.
     Hash &add(double v) {
         std::uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        return add(bits);
+        const bool nan = (bits & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
+        return add(nan ? std::uint64_t{0x7ff8000000000000u} : bits);
     }
     Hash &add(const char *text) {
         for (std::size_t i = 0; i < 5 && text[i] != 0; ++i) add(text[i]);

@@ -25,7 +25,7 @@ namespace {
 
 void writeDigest(const char *domain, std::uint64_t digest) {
     const std::string path = std::string("sweep-") + domain + ".digest";
-    if (FILE *f = std::fopen(path.c_str(), "w")) {
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
         std::fprintf(f, "%016llx\n", static_cast<unsigned long long>(digest));
         std::fclose(f);
     }
