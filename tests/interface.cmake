@@ -2,8 +2,16 @@
 # The interface check, on the library and on a fixture library that must
 # fail it, with the tools that read this target's binary format.
 
-# A library that breaks every interface rule at once.
-add_library(tunepitch-leaky-fixture ${TUNEPITCH_LIBRARY_TYPE} fixtures/leaky_library.cpp)
+# A library that breaks every interface rule at once; not where the C++
+# runtime it needs cannot be linked (macOS from Linux).
+if(NOT DEFINED TUNEPITCH_INTERFACE_FIXTURE)
+    set(TUNEPITCH_INTERFACE_FIXTURE ON)
+endif()
+set(checked tunepitch)
+if(TUNEPITCH_INTERFACE_FIXTURE)
+    add_library(tunepitch-leaky-fixture ${TUNEPITCH_LIBRARY_TYPE} fixtures/leaky_library.cpp)
+    list(APPEND checked tunepitch-leaky-fixture)
+endif()
 
 if(TUNEPITCH_LIBRARY_TYPE STREQUAL "STATIC")
     if(NOT TUNEPITCH_BINARY_FORMAT STREQUAL "ELF")
@@ -29,11 +37,13 @@ find_program(TUNEPITCH_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump llvm-objdump-14 ll
 find_program(TUNEPITCH_LLVM_NM NAMES llvm-nm-14 llvm-nm)
 find_program(TUNEPITCH_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
 
-foreach(target IN ITEMS tunepitch tunepitch-leaky-fixture)
+foreach(target IN LISTS checked)
     add_test(NAME interface-of-${target} COMMAND ${CMAKE_COMMAND}
         -DLIBRARY=$<TARGET_FILE:${target}> -DFORMAT=${format} -DEXPORTS=${TUNEPITCH_EXPORTS_FILE}
         -DREADELF=${TUNEPITCH_READELF} -DOBJDUMP=${TUNEPITCH_OBJDUMP}
         -DLLVM_NM=${TUNEPITCH_LLVM_NM} -DLLVM_OBJDUMP=${TUNEPITCH_LLVM_OBJDUMP}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_interface.cmake)
 endforeach()
-set_tests_properties(interface-of-tunepitch-leaky-fixture PROPERTIES PASS_REGULAR_EXPRESSION "${fixture_faults}")
+if(TUNEPITCH_INTERFACE_FIXTURE)
+    set_tests_properties(interface-of-tunepitch-leaky-fixture PROPERTIES PASS_REGULAR_EXPRESSION "${fixture_faults}")
+endif()

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# macOS dylibs for TUNEPITCH_ZIG_TARGET (aarch64-macos or x86_64-macos):
+# compiled by zig with its own macOS headers, and the library linked by
+# Debian's ld64.lld against the libSystem.tbd that zig ships, since zig's
+# own linker takes no exported-symbols list.  Nothing built here can run on
+# this machine; the tests check the dylib's export table, install name and
+# dependencies only.
+set(CMAKE_SYSTEM_NAME Darwin)
+if(NOT TUNEPITCH_ZIG_TARGET)
+    set(TUNEPITCH_ZIG_TARGET aarch64-macos)
+endif()
+if(TUNEPITCH_ZIG_TARGET MATCHES "^aarch64")
+    set(CMAKE_SYSTEM_PROCESSOR arm64)
+else()
+    set(CMAKE_SYSTEM_PROCESSOR x86_64)
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
+
+find_program(TUNEPITCH_LD64 NAMES ld64.lld-14 ld64.lld REQUIRED)
+execute_process(COMMAND ${TUNEPITCH_ZIG} env OUTPUT_VARIABLE _zig_env)
+string(JSON _zig_lib GET "${_zig_env}" lib_dir)
+set(TUNEPITCH_LIBSYSTEM ${_zig_lib}/libc/darwin/libSystem.11.tbd)
+# The link rule, set after CMake's own Darwin rules.
+set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/zig-macos-rules.cmake)
+# Options for the library's link are given to ld64 itself, not through a
+# compiler driver.
+set(TUNEPITCH_LINKER_TAKES_RAW_OPTIONS ON)
+set(TUNEPITCH_CANNOT_RUN_TESTS ON)
