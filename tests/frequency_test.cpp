@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "support.hpp"
+#include "tables.hpp"
 
 namespace {
 
@@ -100,6 +102,19 @@ TEST(PitchFrequency, StrictParseOfNames) {
         EXPECT_EQ(convertPitchStringToFreq(text(row.input)), expected) << '"' << row.input << '"';
     }
     EXPECT_EQ(convertPitchStringToFreq(nullptr), 0.0);
+}
+
+// What the README promises a host: every pitch of octaves 0 to 9 within
+// 0.001 cents of exact equal temperament at A4 = 440 Hz.
+TEST(PitchFrequency, CloseToExactEqualTemperament) {
+    for (int octave = 0; octave <= 9; ++octave)
+        for (int semitone = 0; semitone < 12; ++semitone) {
+            const std::string name = tables::noteNames[semitone];
+            const int note = 12 * (octave + 1) + semitone;
+            const double exact = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+            const double cents = 1200.0 * std::log2(convertPitchToFreq(name[0], name[1], octave) / exact);
+            EXPECT_LT(std::fabs(cents), 0.001) << name << octave;
+        }
 }
 
 TEST(Version, IsOnePointZero) { EXPECT_EQ(getTunerBundleVersionNumber(), 1.0f); }

@@ -129,4 +129,23 @@ TEST(Snapping, NamedFrequenciesSnapBack) {
     }
 }
 
+// The pitch frequencies snapping returns, within 0.005 cents of exact
+// equal temperament at A4 = 440 Hz, and each pitch owning about -49.3 to
+// +50.7 cents around it, as the README tells a host's cents meter.
+TEST(Snapping, PitchesAndTheirRanges) {
+    for (int octave = 0; octave <= 9; ++octave)
+        for (int semitone = 0; semitone < 12; ++semitone) {
+            const int note = 12 * (octave + 1) + semitone;
+            const double exact = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+            const double pitch = convertApproxFreqToPitchFreq(exact);
+            EXPECT_LT(std::fabs(1200.0 * std::log2(pitch / exact)), 0.005) << note;
+            const auto cents = [&](double c) { return exact * std::pow(2.0, c / 1200.0); };
+            const std::string name = tables::noteNames[semitone] + std::to_string(octave);
+            EXPECT_EQ(nameText(convertApproxFreqToPitchString(cents(-49.2))), name) << note;
+            EXPECT_EQ(nameText(convertApproxFreqToPitchString(cents(50.6))), name) << note;
+            EXPECT_NE(nameText(convertApproxFreqToPitchString(cents(-49.4))), name) << note;
+            EXPECT_NE(nameText(convertApproxFreqToPitchString(cents(50.8))), name) << note;
+        }
+}
+
 }  // namespace

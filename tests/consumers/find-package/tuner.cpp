@@ -5,7 +5,9 @@
 
 int main() {
     const char *name = convertApproxFreqToPitchString(441.3);  // valid until the next call on this thread
-    std::printf("441.3 Hz is %s, tunepitch %d.%d.%d\n", name, TUNEPITCH_VERSION_MAJOR, TUNEPITCH_VERSION_MINOR,
-                TUNEPITCH_VERSION_PATCH);
-    return std::strcmp(name, "A4") == 0 ? 0 : 1;
+    // The text parameters are char *, so C++ passes a char array, not a literal.
+    char a4[] = "A4";
+    std::printf("441.3 Hz is %s, A4 is MIDI note %d, tunepitch %d.%d.%d\n", name, convertPitchStringToMidiNote(a4),
+                TUNEPITCH_VERSION_MAJOR, TUNEPITCH_VERSION_MINOR, TUNEPITCH_VERSION_PATCH);
+    return std::strcmp(name, "A4") == 0 && convertPitchStringToMidiNote(a4) == 69 ? 0 : 1;
 }
