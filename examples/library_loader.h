@@ -23,7 +23,7 @@
 #endif
 
 /* The library, or NULL with tunepitchLoadError() saying why. */
-static void *tunepitchLoad(void) {
+static inline void *tunepitchLoad(void) {
 #if defined(_WIN32)
     return (void *)LoadLibraryA(TUNEPITCH_LIBRARY_FILE);
 #else
@@ -31,7 +31,7 @@ static void *tunepitchLoad(void) {
 #endif
 }
 
-static const char *tunepitchLoadError(void) {
+static inline const char *tunepitchLoadError(void) {
 #if defined(_WIN32)
     static char message[256];
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, GetLastError(), 0,
@@ -45,7 +45,7 @@ static const char *tunepitchLoadError(void) {
 
 /* Stores the function `name` into the function pointer at `function`;
  * returns 0 if the library has no such function. */
-static int tunepitchFind(void *library, const char *name, void *function) {
+static inline int tunepitchFind(void *library, const char *name, void *function) {
 #if defined(_WIN32)
     FARPROC found = GetProcAddress((HMODULE)library, name);
 #else
@@ -58,7 +58,7 @@ static int tunepitchFind(void *library, const char *name, void *function) {
     return found != NULL;
 }
 
-static void tunepitchUnload(void *library) {
+static inline void tunepitchUnload(void *library) {
 #if defined(_WIN32)
     FreeLibrary((HMODULE)library);
 #else
