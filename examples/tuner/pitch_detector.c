@@ -14,11 +14,11 @@
 
 struct PitchDetector {
     double rate;
-    size_t window;  /* W: samples summed for each lag */
+    size_t window; /* W: samples summed for each lag */
     size_t lagMin, lagMax;
     size_t fftSize; /* 2W: the correlation of W against W + lagMax samples does not wrap */
     kiss_fftr_cfg forward, inverse;
-    float *frame;  /* fftSize samples, zero-padded */
+    float *frame; /* fftSize samples, zero-padded */
     float *correlation;
     kiss_fft_cpx *spectrumA, *spectrumB;
     double *difference;

@@ -54,10 +54,11 @@ static void fail(const char *format, const char *detail) {
 }
 
 static void usage(void) {
-    fputs("usage: tunepitch-tune [--list] [--a4 HZ] FILE\n"
-          "       tunepitch-tune [--list] [--a4 HZ] --rate HZ --channels N -   (16-bit PCM on stdin)\n"
-          "       tunepitch-tune [--list] [--a4 HZ]                             (the default capture device)\n",
-          stderr);
+    fputs(
+        "usage: tunepitch-tune [--list] [--a4 HZ] FILE\n"
+        "       tunepitch-tune [--list] [--a4 HZ] --rate HZ --channels N -   (16-bit PCM on stdin)\n"
+        "       tunepitch-tune [--list] [--a4 HZ]                             (the default capture device)\n",
+        stderr);
     exit(2);
 }
 
@@ -94,11 +95,11 @@ static double cents(double measured, double pitch) { return 1200.0 * log2(measur
 /* ---- Output ---- */
 
 typedef struct {
-    int list;    /* one line per stable note */
+    int list; /* one line per stable note */
     double a4;
     double rate;
     size_t hop;
-    long frame;  /* frames analysed so far */
+    long frame; /* frames analysed so far */
     /* The candidate: the name the latest frames agree on. */
     char candidate[5];
     int agreeing;
@@ -163,7 +164,8 @@ static void track(Tracker *t, double measured) {
     }
     if (t->held[0] != '\0' && strcmp(n.name, t->held) == 0) {
         t->missing = 0;
-    } else if (n.name[0] != '\0' && t->agreeing >= (octaveApart(n.name, t->held) ? OCTAVE_JUMP_FRAMES : STABLE_FRAMES)) {
+    } else if (n.name[0] != '\0' &&
+               t->agreeing >= (octaveApart(n.name, t->held) ? OCTAVE_JUMP_FRAMES : STABLE_FRAMES)) {
         finishNote(t); /* another note is stable: the held one has ended */
         memcpy(t->held, n.name, sizeof t->held);
         t->heldStart = t->candidateStart;

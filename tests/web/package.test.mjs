@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// The package gives the native library's bits on every call of one table:
+// doubles by bit pattern, text and chars by bytes.  The native side is the
+// library's own sources, compiled here with the build machine's compiler.
+//   TUNEPITCH_PACKAGE=build/web/package TUNEPITCH_SOURCE_DIR=. node --test package.test.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { cases, results } from './cases.mjs';
+
+const packageDir = process.env.TUNEPITCH_PACKAGE, sourceDir = process.env.TUNEPITCH_SOURCE_DIR;
+
+// The same values as text, whichever side made them.
+function doubleBits(x) {
+    const view = new DataView(new ArrayBuffer(8));
+    view.setFloat64(0, x);
+    return view.getBigUint64(0).toString(16).padStart(16, '0');
+}
+const bytes = (s) => [...s].map((c) => c.charCodeAt(0).toString(16).padStart(2, '0')).join('') || '-';
+function shown(kind, value) {
+    if (kind === 'double' || kind === 'float') return doubleBits(value);
+    if (kind === 'int') return String(value);
+    return bytes(value);
+}
+
+// The table as a C++ program that prints the same lines.
+function cLiteral(s) {
+    if (s === null) return 'nullptr';
+    return '(char *)"' + [...s].map((c) => '\\' + c.charCodeAt(0).toString(8).padStart(3, '0')).join('') + '"';
+}
+const cChar = (c) => `(char)${c === '' ? 0 : c.charCodeAt(0)}`;
+function cCall([f, ...args]) {
+    if (args.length === 3) return `${f}(${cChar(args[0])}, ${cChar(args[1])}, ${args[2]})`;
+    if (args.length === 0) return `${f}()`;
+    const a = args[0];
+    if (typeof a === 'string' || a === null) return `${f}(${cLiteral(a)})`;
+    if (f.startsWith('convertMidiNote')) return `${f}(${a === -2147483648 ? '-2147483647 - 1' : a})`;
+    const d = Number.isNaN(a) ? 'std::numeric_limits<double>::quiet_NaN()'
+        : a === Infinity ? 'std::numeric_limits<double>::infinity()'
+        : a === -Infinity ? '-std::numeric_limits<double>::infinity()'
+        : Object.is(a, -0) ? '-0.0' : a.toPrecision(17);
+    return `${f}(${d})`;
+}
+function nativeProgram() {
+    const lines = cases.map((c) => {
+        const kind = results[c[0]];
+        if (kind === 'double' || kind === 'float') return `    showDouble(${cCall(c)});`;
+        if (kind === 'int') return `    std::printf("%d\\n", ${cCall(c)});`;
+        if (kind === 'char') return `    showText(std::string(1, ${cCall(c)}).c_str());`;
+        return `    showText(${cCall(c)});`;
+    });
+    return `#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include "tunepitch.h"
+static void showDouble(double d) { std::uint64_t b; std::memcpy(&b, &d, 8); std::printf("%016llx\\n", (unsigned long long)b); }
+static void showText(const char *s) {
+    if (*s == 0) { std::printf("-\\n"); return; }
+    for (; *s; ++s) std::printf("%02x", (unsigned char)*s);
+    std::printf("\\n");
+}
+int main() {
+${lines.join('\n')}
+}
+`;
+}
+
+test('the package gives the native bits on every case of the table', async () => {
+    assert.ok(packageDir && sourceDir, 'set TUNEPITCH_PACKAGE and TUNEPITCH_SOURCE_DIR');
+    const work = mkdtempSync(join(tmpdir(), 'tunepitch-web-'));
+    try {
+        writeFileSync(join(work, 'reference.cpp'), nativeProgram());
+        const version = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8')).version.split('.');
+        writeFileSync(join(work, 'tunepitch_version.h'),
+            `#define TUNEPITCH_VERSION_MAJOR ${version[0]}\n#define TUNEPITCH_VERSION_MINOR ${version[1]}\n#define TUNEPITCH_VERSION_PATCH ${version[2]}\n`);
+        execFileSync(process.env.CXX || 'c++', ['-std=c++20', '-O2', '-fno-exceptions', '-DTUNEPITCH_BUILDING',
+            '-DTUNEPITCH_STATIC', `-I${work}`, `-I${sourceDir}/include`, `-I${sourceDir}/src`,
+            join(work, 'reference.cpp'), join(sourceDir, 'src/boundary/exports.cpp'), '-o', join(work, 'reference')]);
+        const native = execFileSync(join(work, 'reference'), { encoding: 'utf8', maxBuffer: 1 << 26 }).trimEnd().split('\n');
+
+        const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index.js')).href);
+        const tp = await createTunepitch();
+        const web = cases.map(([f, ...args]) => shown(results[f], tp[f](...args)));
+        assert.equal(web.length, native.length);
+        const differing = cases.flatMap((c, i) =>
+            web[i] === native[i] ? [] : [`${JSON.stringify(c)}: web ${web[i]}, native ${native[i]}`]);
+        assert.deepEqual(differing, [], `${differing.length} of ${cases.length} cases differ`);
+        console.log(`${cases.length} cases, the same bits in the package and the native library`);
+    } finally {
+        rmSync(work, { recursive: true, force: true });
+    }
+});
+
+test('returned text is a copy, and wrong arguments throw', async () => {
+    const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index.js')).href);
+    const tp = await createTunepitch();
+    const first = tp.convertMidiNoteToPitchString(60);
+    tp.convertMidiNoteToPitchString(61);
+    assert.equal(first, 'C4'); // the next call overwrote the module's buffer, not the string
+    assert.throws(() => tp.convertPitchStringToFreq('A\u01004'), RangeError);
+    assert.throws(() => tp.convertPitchToFreq('AB', '', 4), TypeError);
+    assert.equal(Object.keys(tp).filter((k) => k !== 'detector').length, 15);
+});
