@@ -48,7 +48,12 @@ static void resolve(const char *name, void *function) {
 
 /* Doubles compared bit for bit.  Passing both as double arguments also
  * drops any excess precision that an x87 caller carries in a constant. */
-static int same(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+static int same(double a, double b) {
+    unsigned long long x, y;
+    memcpy(&x, &a, sizeof x);
+    memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 #define CHECK(ok, what)           \
   do {                            \
     if (!(ok)) {                  \

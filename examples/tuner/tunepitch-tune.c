@@ -14,7 +14,7 @@
  * with --list, each stable note is one line: onset in seconds, name, MIDI
  * note, median Hz, cents.
  */
-#define _POSIX_C_SOURCE 200809L /* read, isatty */
+#define _POSIX_C_SOURCE 200809L /* read, isatty */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <errno.h>
 #include <math.h>
