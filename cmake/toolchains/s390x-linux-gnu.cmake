@@ -1,14 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Debian's s390x cross compiler; programs run under qemu-user with the
 # target's libraries.
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(TUNEPITCH_SYSROOT /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${TUNEPITCH_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(TUNEPITCH_TRIPLE s390x-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L ${TUNEPITCH_SYSROOT})
