@@ -34,9 +34,12 @@
  * Threads, signals and failures
  *   Every function may be called from any thread at any time, the first
  *   call on a thread included; there is no setup, no shared writable state
- *   and no locking.  No call allocates memory (with glibc the buffers are
- *   in the static thread-local storage that the loader sets up with the
- *   thread, or at dlopen), so every function is async-signal-safe.
+ *   and no locking.  No call allocates memory, so every function is
+ *   async-signal-safe: with glibc the buffers are in the static
+ *   thread-local storage that the loader sets up with the thread, or at
+ *   dlopen, and musl sets a thread's storage up when it starts.  (On
+ *   Windows with MinGW and on macOS the platform's thread-local storage may
+ *   allocate a thread's buffers, once, on its first naming call.)
  *   Failures are reported only by each function's failure value; nothing
  *   aborts, throws or logs.
  *
