@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <latch>
 #include <string>
 #include <thread>
 
@@ -49,12 +48,12 @@ TEST(ResultBuffers, FunctionsLeaveEachOthersTextAlone) {
 // then the first checks that its text and pointer are untouched.
 TEST(ResultBuffers, EachThreadHasItsOwn) {
     for (const auto &f : namings) {
-        std::latch firstDone(1), secondDone(1);
+        Flag firstDone, secondDone;
         char *mine = nullptr, *theirs = nullptr;
         std::string mineAfter;
         std::thread a([&] {
             mine = f.call(0);
-            firstDone.count_down();
+            firstDone.raise();
             secondDone.wait();
             mineAfter = nameText(mine);
         });
@@ -62,7 +61,7 @@ TEST(ResultBuffers, EachThreadHasItsOwn) {
             firstDone.wait();
             theirs = f.call(1);
             EXPECT_EQ(nameText(theirs), f.expected[1]) << f.function;
-            secondDone.count_down();
+            secondDone.raise();
         });
         a.join();
         b.join();

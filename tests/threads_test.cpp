@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
-#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -55,7 +55,8 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
 
     // Every thread lives until all have taken their buffers: a finished
     // thread's storage may be given to a later one, at the same address.
-    std::latch allTaken(threadCount);
+    // A counter, not std::latch (see Flag).
+    std::atomic<int> taken{0};
     std::vector<std::thread> pool;
     pool.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t)
@@ -66,9 +67,9 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
                     if (i == 0) buffers[t][f] = p;
                     wrong[t] += p != buffers[t][f] || work[t].expected[f] != p;
                 }
-                if (i == 0) allTaken.count_down();
+                if (i == 0) taken.fetch_add(1);
             }
-            allTaken.wait();
+            while (taken.load() < threadCount) std::this_thread::yield();
         });
     for (auto &thread : pool) thread.join();
 
