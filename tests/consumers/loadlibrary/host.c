@@ -11,7 +11,7 @@ int main(void) {
     char *(*snap)(double);
     FARPROC found = GetProcAddress(library, "convertApproxFreqToPitchString");
     if (found == NULL) return 1;
-    memcpy(&snap, &found, sizeof snap);  /* from FARPROC to the function's own type */
+    memcpy(&snap, &found, sizeof snap); /* from FARPROC to the function's own type */
     printf("441.3 Hz is %s\n", snap(441.3));
     int ok = strcmp(snap(441.3), "A4") == 0;
     FreeLibrary(library);
