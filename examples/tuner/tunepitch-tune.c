@@ -216,42 +216,38 @@ static void mixDown(const float *frames, size_t count, int channels, float *mono
 
 #define BLOCK 4096
 
-static void readFile(const char *path, double *rate) {
+/* A recording, checked before anything else is set up: its rate decides
+ * the detector's. */
+typedef struct {
+    const char *path;
+    SNDFILE *file;
     SF_INFO info;
-    memset(&info, 0, sizeof info);
-    SNDFILE *file = sf_open(path, SFM_READ, &info);
-    if (file == NULL) fail("%s", sf_strerror(NULL));
+} Recording;
+
+static Recording openRecording(const char *path) {
+    Recording r = {path, NULL, {0}};
+    r.file = sf_open(path, SFM_READ, &r.info);
+    if (r.file == NULL) fail("%s", sf_strerror(NULL));
     char log[2048];
-    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
-    if (strstr(log, "larger than") != NULL || strstr(log, "truncated") != NULL) {
-        sf_close(file);
-        fail("%s: the file is truncated", path);
-    }
-    if (info.frames <= 0) {
-        sf_close(file);
-        fail("%s: no audio in the file", path);
-    }
-    *rate = info.samplerate;
-    sf_close(file);
+    sf_command(r.file, SFC_GET_LOG_INFO, log, sizeof log);
+    if (strstr(log, "larger than") != NULL || strstr(log, "truncated") != NULL) fail("%s: the file is truncated", path);
+    if (r.info.frames <= 0) fail("%s: no audio in the file", path);
+    return r;
 }
 
-static void tuneFile(const char *path, Analysis *a) {
-    SF_INFO info;
-    memset(&info, 0, sizeof info);
-    SNDFILE *file = sf_open(path, SFM_READ, &info);
-    if (file == NULL) fail("%s", sf_strerror(NULL));
-    float *frames = malloc(sizeof(float) * BLOCK * (size_t)info.channels);
+static void tuneFile(Recording *r, Analysis *a) {
+    float *frames = malloc(sizeof(float) * BLOCK * (size_t)r->info.channels);
     float mono[BLOCK];
     if (frames == NULL) fail("%s", "out of memory");
     sf_count_t n, total = 0;
-    while ((n = sf_readf_float(file, frames, BLOCK)) > 0) {
-        mixDown(frames, (size_t)n, info.channels, mono);
+    while ((n = sf_readf_float(r->file, frames, BLOCK)) > 0) {
+        mixDown(frames, (size_t)n, r->info.channels, mono);
         feed(a, mono, (size_t)n);
         total += n;
     }
-    if (total < info.frames) fail("%s: the file is truncated", path);
+    if (total < r->info.frames) fail("%s: the file is truncated", r->path);
     free(frames);
-    sf_close(file);
+    sf_close(r->file);
 }
 
 static void tuneStdin(int channels, Analysis *a) {
@@ -338,7 +334,11 @@ int main(int argc, char **argv) {
 
     Analysis a;
     memset(&a, 0, sizeof a);
-    if (input != NULL && !fromStdin) readFile(input, &rate);
+    Recording recording = {NULL, NULL, {0}};
+    if (input != NULL && !fromStdin) {
+        recording = openRecording(input);
+        rate = recording.info.samplerate;
+    }
     if (input == NULL) rate = 44100.0;
     loadLibrary();
 
@@ -357,7 +357,7 @@ int main(int argc, char **argv) {
     if (fromStdin) {
         tuneStdin(channels, &a);
     } else if (input != NULL) {
-        tuneFile(input, &a);
+        tuneFile(&recording, &a);
     } else {
 #if defined(TUNEPITCH_HAVE_PORTAUDIO)
         tuneMicrophone(rate, &a);

@@ -88,16 +88,16 @@ export default async function createTunepitch(options = {}) {
     }
 
     // The example tuners' pitch detector, for the browser tuner.
-    let window = 0;
+    let windowLength = 0;
     tunepitch.detector = {
         start(sampleRate) {
-            window = m._tunepitchWebDetectorStart(sampleRate);
-            if (window === 0) throw new RangeError('the sample rate must be 8000 to 192000 Hz');
-            return { window, hop: m._tunepitchWebDetectorHop() };
+            windowLength = m._tunepitchWebDetectorStart(sampleRate);
+            if (windowLength === 0) throw new RangeError('the sample rate must be 8000 to 192000 Hz');
+            return { window: windowLength, hop: m._tunepitchWebDetectorHop() };
         },
         analyse(samples) {
-            if (window === 0) throw new Error('start the detector first');
-            if (samples.length !== window) throw new RangeError(`give ${window} samples`);
+            if (windowLength === 0) throw new Error('start the detector first');
+            if (samples.length !== windowLength) throw new RangeError(`give ${windowLength} samples`);
             m.HEAPF32.set(samples, m._tunepitchWebSamples() / 4);
             return m._tunepitchWebDetect();
         },

@@ -36,8 +36,9 @@ inline constexpr int significandBits = 52;
 inline constexpr std::uint64_t fractionMask = (std::uint64_t{1} << significandBits) - 1;
 inline constexpr std::int64_t largestBiasedExponent = 2046;  // of a finite number
 
-// x * 2^n for x zero or a positive normal number and every int n, rounded to nearest, ties
-// to even: what std::ldexp gives in the default floating-point environment.
+// x * 2^n for x zero or a positive normal number and every int n, rounded
+// to nearest, ties to even: what std::ldexp gives in the default
+// floating-point environment.
 // No floating-point operation runs, so no exception flag can be raised, no
 // trap can fire, and neither the rounding mode nor flush-to-zero can change
 // the result: the exponent field is moved, and a result below the normal

@@ -70,8 +70,8 @@ constexpr Folded fold(std::uint64_t bits) {
     constexpr std::int64_t threshold = static_cast<std::int64_t>(bitsOf(foldThreshold));
     const std::int64_t above = static_cast<std::int64_t>(bits) - threshold;
     if (above <= 0) return {bits, 0};
-    const int count = static_cast<int>((above - 1) >> 52) + 1;
-    return {bits - (static_cast<std::uint64_t>(count) << 52), count};
+    const int count = static_cast<int>((above - 1) >> significandBits) + 1;
+    return {bits - (static_cast<std::uint64_t>(count) << significandBits), count};
 }
 
 // The bin search, branch-light: the folded values are cut into cells by
