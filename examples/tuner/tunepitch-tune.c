@@ -1,23 +1,26 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * tunepitch-tune: a tuner, and a model of the host code around the
- * library's calls.  It reads a recording, raw PCM from a pipe or the
- * microphone, detects each frame's pitch (pitch_detector.c), names it with
- * the library, loaded at run time as a host loads it, and shows the note
- * with its cents on a needle meter.
+ * tunepitch-tune: a tuner, and a model of a host around the library.  It
+ * reads a recording, raw PCM from a pipe or the microphone, feeds it to
+ * the tuner engine (which names notes with the library, loaded at run time
+ * as a host loads it) and shows what the engine shows.
  *
- *   tunepitch-tune [--list] [--a4 HZ] FILE
- *   tunepitch-tune [--list] [--a4 HZ] --rate HZ --channels N -    (16-bit PCM on stdin)
- *   tunepitch-tune [--list] [--a4 HZ]                              (the default capture device)
+ *   tunepitch-tune [--list | --trace] [--a4 HZ] FILE
+ *   tunepitch-tune [--list | --trace] [--a4 HZ] --rate HZ --channels N -   (16-bit PCM on stdin)
+ *   tunepitch-tune [--list | --trace] [--a4 HZ]                             (the default capture device)
  *
- * On a terminal one line is redrawn while a note sounds.  Otherwise, or
- * with --list, each stable note is one line: onset in seconds, name, MIDI
- * note, median Hz, cents.
+ * On a terminal one line is redrawn as the display changes.  Otherwise, or
+ * with --list, each note is one line when it ends: onset in seconds, name,
+ * MIDI note, median Hz, cents.  --trace writes a line for each change of
+ * the display: the time of the end of the analysed audio, then the name,
+ * Hz and cents, or "-" for no note.
  */
-#define _POSIX_C_SOURCE 200809L /* read, isatty */ /* NOLINT(bugprone-reserved-identifier) */
+#define _POSIX_C_SOURCE 200809L /* read, isatty, sigaction, dup */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <errno.h>
+#include <fcntl.h>
 #include <math.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,21 +33,20 @@
 #endif
 
 #include "library_loader.h"
-#include "pitch_detector.h"
+#include "tunepitch_tuner.h"
 
-/* A note holds once this many successive frames agree on it. */
-#define STABLE_FRAMES 4
-/* A note an octave away from the held one, the detector's commonest
- * error on a weak fundamental, must agree this much longer to take over. */
-#define OCTAVE_JUMP_FRAMES (4 * STABLE_FRAMES)
-/* A held note ends after this many frames without it. */
-#define END_FRAMES 20
-/* The most frames a held note keeps for its median. */
-#define MAX_NOTE_FRAMES 4096
+#define MAX_CHANNELS 8
+/* The most analyses a note keeps for its median in --list: 6 minutes. */
+#define MAX_NOTE_ANALYSES 65536
 
-static double (*approxFreqToPitchFreq)(double);
-static char *(*approxFreqToPitchString)(double);
-static int (*pitchStringToMidiNote)(char *);
+static const char usageText[] =
+    "usage: tunepitch-tune [--list | --trace] [--a4 HZ] FILE\n"
+    "       tunepitch-tune [--list | --trace] [--a4 HZ] --rate HZ --channels N -   (16-bit PCM on stdin)\n"
+    "       tunepitch-tune [--list | --trace] [--a4 HZ]                             (the default capture device)\n"
+    "  --list      one line per note when it ends: onset s, name, MIDI note, median Hz, cents\n"
+    "  --trace     one line per change of the display: time s, then name Hz cents, or -\n"
+    "  --a4 HZ     the reference pitch, 415 to 466 (440)\n"
+    "  --rate HZ, --channels N   the format of raw PCM on standard input (8000 to 192000 Hz, 1 to 8)\n";
 
 static void fail(const char *format, const char *detail) {
     fprintf(stderr, "tunepitch-tune: ");
@@ -54,155 +56,120 @@ static void fail(const char *format, const char *detail) {
 }
 
 static void usage(void) {
-    fputs(
-        "usage: tunepitch-tune [--list] [--a4 HZ] FILE\n"
-        "       tunepitch-tune [--list] [--a4 HZ] --rate HZ --channels N -   (16-bit PCM on stdin)\n"
-        "       tunepitch-tune [--list] [--a4 HZ]                             (the default capture device)\n",
-        stderr);
+    fputs(usageText, stderr);
     exit(2);
 }
 
-static void loadLibrary(void) {
+static int (*pitchStringToMidiNote)(char *);
+
+static TunepitchNaming loadLibrary(void) {
+    TunepitchNaming naming = {NULL, NULL};
     void *library = tunepitchLoad();
     if (library == NULL) fail("cannot load " TUNEPITCH_LIBRARY_FILE ": %s", tunepitchLoadError());
-    if (!tunepitchFind(library, "convertApproxFreqToPitchFreq", &approxFreqToPitchFreq) ||
-        !tunepitchFind(library, "convertApproxFreqToPitchString", &approxFreqToPitchString) ||
+    if (!tunepitchFind(library, "convertApproxFreqToPitchFreq", &naming.approxFreqToPitchFreq) ||
+        !tunepitchFind(library, "convertApproxFreqToPitchString", &naming.approxFreqToPitchString) ||
         !tunepitchFind(library, "convertPitchStringToMidiNote", &pitchStringToMidiNote))
         fail("%s lacks a function", TUNEPITCH_LIBRARY_FILE);
+    return naming;
 }
 
-/* What the library says of one measured frequency, at reference pitch
- * `a4`: the tables are fixed at A4 = 440 Hz, so the measurement is scaled
- * into them and the pitch frequency back out. */
-typedef struct {
-    char name[5]; /* "" for no pitch */
-    double pitchHz;
-} Named;
+/* ---- Output: what the display shows, three ways ---- */
 
-static Named nameOf(double measured, double a4) {
-    Named n = {"", 0.0};
-    if (measured <= 0.0) return n;
-    const double scaled = measured * (440.0 / a4);
-    const char *name = approxFreqToPitchString(scaled); /* valid until the next call: copied */
-    n.pitchHz = approxFreqToPitchFreq(scaled) * (a4 / 440.0);
-    if (name[0] == '\0' || n.pitchHz <= 0.0) return n;
-    memcpy(n.name, name, sizeof n.name);
-    return n;
-}
-
-static double cents(double measured, double pitch) { return 1200.0 * log2(measured / pitch); }
-
-/* ---- Output ---- */
+enum Mode { METER, LIST, TRACE };
 
 typedef struct {
-    int list; /* one line per stable note */
-    double a4;
-    double rate;
-    size_t hop;
-    long frame; /* frames analysed so far */
-    /* The candidate: the name the latest frames agree on. */
-    char candidate[5];
-    int agreeing;
-    long candidateStart;
-    /* The held note, once stable. */
-    char held[5];
-    long heldStart;
-    double heldHz[MAX_NOTE_FRAMES];
-    int heldCount;
-    int missing; /* frames since the held note was last seen */
-    int drawn;   /* a meter line is on the terminal */
-} Tracker;
+    enum Mode mode;
+    /* The note being listed. */
+    int sounding;
+    char name[8];
+    double onset, pitch;
+    double heard[MAX_NOTE_ANALYSES];
+    size_t heardCount;
+    char last[64]; /* the display's latest line, drawn or traced */
+    int drawn;     /* a meter line is on the terminal */
+} Output;
 
 static int compareDoubles(const void *a, const void *b) {
     const double x = *(const double *)a, y = *(const double *)b;
     return (x > y) - (x < y);
 }
 
-static void finishNote(Tracker *t) {
-    if (t->held[0] == '\0') return;
-    if (t->list) {
-        qsort(t->heldHz, (size_t)t->heldCount, sizeof t->heldHz[0], compareDoubles);
-        const double median = t->heldHz[t->heldCount / 2];
-        const Named n = nameOf(median, t->a4);
-        printf("%.2f %s %d %.2f %+.1f\n", (double)t->heldStart * (double)t->hop / t->rate, t->held,
-               pitchStringToMidiNote(t->held), median, n.pitchHz > 0.0 ? cents(median, n.pitchHz) : 0.0);
-        fflush(stdout);
-    }
-    t->held[0] = '\0';
-    t->heldCount = 0;
+static void listNote(Output *o) {
+    if (!o->sounding) return;
+    o->sounding = 0;
+    if (o->mode != LIST || o->heardCount == 0) return;
+    qsort(o->heard, o->heardCount, sizeof o->heard[0], compareDoubles);
+    const double median = o->heard[o->heardCount / 2];
+    printf("%.2f %s %d %.2f %+.1f\n", o->onset, o->name, pitchStringToMidiNote(o->name), median,
+           1200.0 * log2(median / o->pitch));
+    fflush(stdout);
 }
 
-/* A needle meter from -50 to +50 cents, 5 cents a cell. */
-static void drawMeter(double measured, const Named *n) {
+/* A needle from -50 to +50 cents, 5 cents a cell. */
+static void meterLine(const TunepitchDisplay *d, char *line, size_t size) {
+    if (!d->sounding) {
+        snprintf(line, size, "-");
+        return;
+    }
     char meter[22];
-    const double c = cents(measured, n->pitchHz);
-    int needle = 10 + (int)lround(c / 5.0);
+    int needle = 10 + (int)lround(d->cents / 5.0);
     if (needle < 0) needle = 0;
     if (needle > 20) needle = 20;
     for (int i = 0; i < 21; ++i) meter[i] = i == 10 ? '|' : '-';
     meter[needle] = '*';
     meter[21] = '\0';
-    printf("\r%-4s %8.2f Hz  %+5.1f c  [%s]\033[K", n->name, measured, c, meter);
+    snprintf(line, size, "%-4s %8.2f Hz  %+5.1f c  [%s]", d->name, d->frequency, d->cents, meter);
+}
+
+static void show(Output *o, const TunepitchDisplay *d) {
+    if (o->sounding && (!d->sounding || strcmp(d->name, o->name) != 0)) listNote(o);
+    if (d->sounding && !o->sounding) {
+        o->sounding = 1;
+        memcpy(o->name, d->name, sizeof o->name);
+        o->onset = d->time;
+        o->pitch = d->frequency / pow(2.0, d->cents / 1200.0);
+        o->heardCount = 0;
+    }
+    if (d->sounding && o->heardCount < MAX_NOTE_ANALYSES) o->heard[o->heardCount++] = d->frequency;
+
+    char line[64];
+    if (o->mode == TRACE) {
+        if (d->sounding) snprintf(line, sizeof line, "%s %.2f %+.1f", d->name, d->frequency, d->cents);
+        else snprintf(line, sizeof line, "-");
+        if (strcmp(line, o->last) != 0) {
+            printf("%.3f %s\n", d->time, line);
+            memcpy(o->last, line, sizeof line);
+        }
+    } else if (o->mode == METER) {
+        meterLine(d, line, sizeof line);
+        if (strcmp(line, o->last) != 0) {
+            printf("\r%s\033[K", line);
+            fflush(stdout);
+            memcpy(o->last, line, sizeof line);
+            o->drawn = 1;
+        }
+    }
+}
+
+static void finish(Output *o) {
+    listNote(o);
+    if (o->drawn) putchar('\n');
     fflush(stdout);
 }
 
-/* The same letter and modifier in another octave. */
-static int octaveApart(const char *a, const char *b) {
-    if (a[0] == '\0' || b[0] == '\0') return 0;
-    const int modA = a[1] == '#', modB = b[1] == '#';
-    return a[0] == b[0] && modA == modB && strcmp(a + 1 + modA, b + 1 + modB) != 0;
-}
-
-static void track(Tracker *t, double measured) {
-    const Named n = nameOf(measured, t->a4);
-    if (strcmp(n.name, t->candidate) == 0) {
-        ++t->agreeing;
-    } else {
-        memcpy(t->candidate, n.name, sizeof t->candidate);
-        t->agreeing = 1;
-        t->candidateStart = t->frame;
-    }
-    if (t->held[0] != '\0' && strcmp(n.name, t->held) == 0) {
-        t->missing = 0;
-    } else if (n.name[0] != '\0' &&
-               t->agreeing >= (octaveApart(n.name, t->held) ? OCTAVE_JUMP_FRAMES : STABLE_FRAMES)) {
-        finishNote(t); /* another note is stable: the held one has ended */
-        memcpy(t->held, n.name, sizeof t->held);
-        t->heldStart = t->candidateStart;
-        t->missing = 0;
-    } else {
-        /* Silence, noise or a passing other name: a decaying note flickers,
-         * so it ends only after a while without it. */
-        if (t->held[0] != '\0' && ++t->missing >= END_FRAMES) finishNote(t);
-        ++t->frame;
-        return;
-    }
-    if (t->heldCount < MAX_NOTE_FRAMES) t->heldHz[t->heldCount++] = measured;
-    if (!t->list) {
-        drawMeter(measured, &n);
-        t->drawn = 1;
-    }
-    ++t->frame;
-}
-
-/* ---- Input: a ring of mono samples, analysed every hop ---- */
+/* ---- Input ---- */
 
 typedef struct {
-    PitchDetector *detector;
-    float *samples;
-    size_t window, filled;
-    Tracker *tracker;
+    TunepitchTuner *tuner;
+    Output *output;
 } Analysis;
 
+/* In pieces of at most a hop, so that every analysis is shown. */
 static void feed(Analysis *a, const float *mono, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        a->samples[a->filled++] = mono[i];
-        if (a->filled == a->window) {
-            track(a->tracker, pitchDetectorAnalyse(a->detector, a->samples));
-            const size_t hop = a->tracker->hop;
-            memmove(a->samples, a->samples + hop, (a->window - hop) * sizeof *a->samples);
-            a->filled -= hop;
-        }
+    const size_t hop = tunepitchTunerHop(a->tuner);
+    for (size_t at = 0; at < count; at += hop) {
+        const size_t n = count - at < hop ? count - at : hop;
+        if (tunepitchTunerProcess(a->tuner, mono + at, n) > 0) show(a->output, tunepitchTunerDisplay(a->tuner));
     }
 }
 
@@ -217,49 +184,73 @@ static void mixDown(const float *frames, size_t count, int channels, float *mono
 #define BLOCK 4096
 
 /* A recording, checked before anything else is set up: its rate decides
- * the detector's. */
+ * the tuner's. */
 typedef struct {
     const char *path;
     SNDFILE *file;
     SF_INFO info;
 } Recording;
 
+static void failOn(const char *path, const char *what) {
+    fprintf(stderr, "tunepitch-tune: %s: %s\n", path, what);
+    exit(1);
+}
+
 static Recording openRecording(const char *path) {
     Recording r = {path, NULL, {0}};
     r.file = sf_open(path, SFM_READ, &r.info);
-    if (r.file == NULL) fail("%s", sf_strerror(NULL));
-    char log[2048];
+    if (r.file == NULL) failOn(path, sf_strerror(NULL));
+    /* libsndfile reads what there is of a cut file and says so only in
+     * its log: a data chunk shorter than its header claims. */
+    char log[4096];
     sf_command(r.file, SFC_GET_LOG_INFO, log, sizeof log);
-    if (strstr(log, "larger than") != NULL || strstr(log, "truncated") != NULL) fail("%s: the file is truncated", path);
-    if (r.info.frames <= 0) fail("%s: no audio in the file", path);
+    for (const char *line = log; line != NULL && *line != '\0';) {
+        const char *next = strchr(line, '\n');
+        const size_t length = next != NULL ? (size_t)(next - line) : strlen(line);
+        char text[256];
+        snprintf(text, sizeof text, "%.*s", (int)(length < 255 ? length : 255), line);
+        if ((strncmp(text, "data", 4) == 0 && strstr(text, "should be") != NULL) || strstr(text, "truncated") != NULL ||
+            strstr(text, "larger than") != NULL)
+            failOn(path, "the file is truncated");
+        line = next != NULL ? next + 1 : NULL;
+    }
+    if (r.info.channels < 1 || r.info.channels > MAX_CHANNELS) failOn(path, "more than 8 channels");
+    if (r.info.frames <= 0) failOn(path, "no audio in the file");
+    if (r.info.samplerate < 8000 || r.info.samplerate > 192000)
+        failOn(path, "the sample rate is out of range (8000 to 192000 Hz)");
     return r;
 }
 
 static void tuneFile(Recording *r, Analysis *a) {
-    float *frames = malloc(sizeof(float) * BLOCK * (size_t)r->info.channels);
-    float mono[BLOCK];
-    if (frames == NULL) fail("%s", "out of memory");
+    static float frames[BLOCK * MAX_CHANNELS], mono[BLOCK];
     sf_count_t n, total = 0;
     while ((n = sf_readf_float(r->file, frames, BLOCK)) > 0) {
         mixDown(frames, (size_t)n, r->info.channels, mono);
         feed(a, mono, (size_t)n);
         total += n;
     }
-    if (total < r->info.frames) fail("%s: the file is truncated", r->path);
-    free(frames);
+    if (total < r->info.frames) failOn(r->path, "the file is truncated");
     sf_close(r->file);
 }
 
+static volatile sig_atomic_t interrupted;
+
+static void onInterrupt(int signal) {
+    (void)signal;
+    interrupted = 1;
+}
+
 static void tuneStdin(int channels, Analysis *a) {
-    int16_t pcm[BLOCK * 8];
-    static float frames[BLOCK * 8], mono[BLOCK * 8];
+    static int16_t pcm[BLOCK * MAX_CHANNELS];
+    static float frames[BLOCK * MAX_CHANNELS], mono[BLOCK];
     const size_t frameBytes = sizeof(int16_t) * (size_t)channels;
-    unsigned char partial[16];
+    unsigned char partial[2 * MAX_CHANNELS];
     size_t carried = 0;
-    for (;;) {
+    while (!interrupted) {
         unsigned char *bytes = (unsigned char *)pcm;
         memcpy(bytes, partial, carried);
-        ssize_t got = read(0, bytes + carried, sizeof pcm - carried);
+        const size_t room = BLOCK * frameBytes - carried;
+        ssize_t got = read(0, bytes + carried, room);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) fail("cannot read standard input: %s", strerror(errno));
         if (got == 0) break;
@@ -276,49 +267,92 @@ static void tuneStdin(int channels, Analysis *a) {
 }
 
 #if defined(TUNEPITCH_HAVE_PORTAUDIO)
+/* PortAudio's hosts (ALSA, JACK) print their probing on standard error;
+ * it goes to /dev/null while PortAudio looks, and the tuner's own
+ * messages come after. */
+static int quiet(void) {
+    fflush(stderr);
+    const int saved = dup(2), null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 2);
+        close(null);
+    }
+    return saved;
+}
+
+static void loud(int saved) {
+    if (saved < 0) return;
+    dup2(saved, 2);
+    close(saved);
+}
+
 static void tuneMicrophone(double rate, Analysis *a) {
+    int saved = quiet();
     PaError e = Pa_Initialize();
-    if (e != paNoError) fail("cannot start PortAudio: %s", Pa_GetErrorText(e));
+    if (e != paNoError) {
+        loud(saved);
+        fail("cannot start PortAudio: %s", Pa_GetErrorText(e));
+    }
     if (Pa_GetDefaultInputDevice() == paNoDevice) {
         Pa_Terminate();
+        loud(saved);
         fail("%s", "no capture device");
     }
     PaStream *stream;
-    e = Pa_OpenDefaultStream(&stream, 1, 0, paFloat32, rate, 512, NULL, NULL);
+    e = Pa_OpenDefaultStream(&stream, 1, 0, paFloat32, rate, 256, NULL, NULL);
     if (e == paNoError) e = Pa_StartStream(stream);
+    loud(saved);
     if (e != paNoError) {
         Pa_Terminate();
         fail("cannot open the capture device: %s", Pa_GetErrorText(e));
     }
-    float block[512];
-    for (;;) {
-        e = Pa_ReadStream(stream, block, 512);
+    float block[256];
+    while (!interrupted) {
+        e = Pa_ReadStream(stream, block, 256);
         if (e != paNoError && e != paInputOverflowed) break;
-        feed(a, block, 512);
+        feed(a, block, 256);
     }
+    saved = quiet();
     Pa_Terminate();
-    fail("capture stopped: %s", Pa_GetErrorText(e));
+    loud(saved);
+    if (!interrupted) fail("capture stopped: %s", Pa_GetErrorText(e));
 }
 #endif
 
+static double number(const char *option, const char *value, double lo, double hi, const char *range) {
+    char *end;
+    const double v = strtod(value, &end);
+    const int whole = strcmp(option, "--channels") != 0 || v == floor(v);
+    if (end == value || *end != '\0' || !(v >= lo && v <= hi) || !whole) {
+        fprintf(stderr, "tunepitch-tune: %s %s: give %s\n", option, value, range);
+        exit(1);
+    }
+    return v;
+}
+
 int main(int argc, char **argv) {
-    int list = !isatty(1), channels = 0;
+    enum Mode mode = isatty(1) ? METER : LIST;
+    int channels = 0;
     double a4 = 440.0, rate = 0.0;
     const char *input = NULL;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        char *end;
-        if (strcmp(arg, "--list") == 0) {
-            list = 1;
-        } else if (strcmp(arg, "--a4") == 0 && i + 1 < argc) {
-            a4 = strtod(argv[++i], &end);
-            if (*end != '\0' || !(a4 >= 415.0 && a4 <= 466.0)) fail("--a4 %s: give 415 to 466 Hz", argv[i]);
-        } else if (strcmp(arg, "--rate") == 0 && i + 1 < argc) {
-            rate = strtod(argv[++i], &end);
-            if (*end != '\0' || !(rate >= 8000.0 && rate <= 192000.0)) fail("--rate %s: give 8000 to 192000", argv[i]);
-        } else if (strcmp(arg, "--channels") == 0 && i + 1 < argc) {
-            channels = (int)strtol(argv[++i], &end, 10);
-            if (*end != '\0' || channels < 1 || channels > 8) fail("--channels %s: give 1 to 8", argv[i]);
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            fputs(usageText, stdout);
+            return 0;
+        } else if (strcmp(arg, "--list") == 0) {
+            mode = LIST;
+        } else if (strcmp(arg, "--trace") == 0) {
+            mode = TRACE;
+        } else if (strcmp(arg, "--a4") == 0 || strcmp(arg, "--rate") == 0 || strcmp(arg, "--channels") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "tunepitch-tune: %s needs a value\n", arg);
+                usage();
+            }
+            const char *value = argv[++i];
+            if (strcmp(arg, "--a4") == 0) a4 = number(arg, value, 415.0, 466.0, "415 to 466 Hz");
+            else if (strcmp(arg, "--rate") == 0) rate = number(arg, value, 8000.0, 192000.0, "8000 to 192000");
+            else channels = (int)number(arg, value, 1.0, MAX_CHANNELS, "1 to 8");
         } else if (arg[0] == '-' && arg[1] != '\0') {
             fprintf(stderr, "tunepitch-tune: unknown option %s\n", arg);
             usage();
@@ -332,27 +366,27 @@ int main(int argc, char **argv) {
     if (fromStdin && (rate == 0.0 || channels == 0)) fail("%s", "standard input needs --rate and --channels");
     if (!fromStdin && (rate != 0.0 || channels != 0)) fail("%s", "--rate and --channels are for standard input (-)");
 
-    Analysis a;
-    memset(&a, 0, sizeof a);
     Recording recording = {NULL, NULL, {0}};
     if (input != NULL && !fromStdin) {
         recording = openRecording(input);
         rate = recording.info.samplerate;
     }
     if (input == NULL) rate = 44100.0;
-    loadLibrary();
+    const TunepitchNaming naming = loadLibrary();
 
-    static Tracker tracker;
-    tracker.list = list;
-    tracker.a4 = a4;
-    tracker.rate = rate;
-    a.detector = pitchDetectorCreate(rate);
-    if (a.detector == NULL) fail("%s", "the sample rate is out of range (8000 to 192000 Hz)");
-    tracker.hop = pitchDetectorHop(a.detector);
-    a.window = pitchDetectorWindow(a.detector);
-    a.samples = calloc(a.window, sizeof *a.samples);
-    a.tracker = &tracker;
-    if (a.samples == NULL) fail("%s", "out of memory");
+    static Output output;
+    output.mode = mode;
+    Analysis a = {tunepitchTunerCreate(rate, &naming), &output};
+    if (a.tuner == NULL) fail("%s", "out of memory");
+    tunepitchTunerSetReference(a.tuner, a4);
+
+    /* Ctrl-C ends the meter line and the note list as the end of input does. */
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, NULL);
+    sigaction(SIGTERM, &action, NULL);
 
     if (fromStdin) {
         tuneStdin(channels, &a);
@@ -365,9 +399,7 @@ int main(int argc, char **argv) {
         fail("%s", "built without PortAudio: give a file, or - for standard input");
 #endif
     }
-    finishNote(&tracker);
-    if (tracker.drawn) putchar('\n');
-    pitchDetectorDestroy(a.detector);
-    free(a.samples);
-    return 0;
+    finish(&output);
+    tunepitchTunerDestroy(a.tuner);
+    return interrupted ? 130 : 0;
 }

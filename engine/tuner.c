@@ -1,0 +1,288 @@
+/* SPDX-License-Identifier: MIT */
+#include "tunepitch_tuner.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "detector.h"
+
+/* YIN's threshold on d' for a new pitch, and the looser one that keeps a
+ * held note through its decay, when partials drift and noise grows. */
+#define NEW_THRESHOLD 0.15
+#define HOLD_THRESHOLD 0.35
+/* A held note is followed within this many cents of its last period. */
+#define FOLLOW_CENTS 60.0
+/* The period doubled is taken when d there is this much smaller: the
+ * signal repeats far better over two periods than over one, so the one
+ * was a strong second harmonic over a weak fundamental (a low string's
+ * decay). */
+#define SUBHARMONIC_RATIO 0.25
+/* A new note shows once this many successive analyses (17 ms) agree;
+ * one an octave from the held note needs this many times more. */
+#define STABLE_ANALYSES 3
+#define OCTAVE_FACTOR 4
+/* A held note ends after this many analyses (81 ms) without it. */
+#define END_ANALYSES 14
+/* Levels in dBFS (RMS): nothing below the absolute gate is a note; a new
+ * note must stand this far above the noise floor, and a held one holds
+ * down to the lower margin. */
+#define GATE_DB (-85.0)
+#define HOLD_GATE_DB (-90.0)
+#define ONSET_MARGIN_DB 6.0
+#define HOLD_MARGIN_DB 3.0
+#define SILENCE_DB (-120.0)
+/* The floor follows quieter analyses at once and louder unpitched ones
+ * slowly (a time constant of about 50 analyses, 0.3 s). */
+#define FLOOR_RISE 0.02
+/* Analyses whose median is displayed. */
+#define HISTORY 7
+
+struct TunepitchTuner {
+    TunepitchNaming naming;
+    double a4;
+    Detector detector;
+    float *ring, *frame;
+    size_t ringAt, sinceAnalysis;
+    uint64_t consumed;
+    double floorDb;
+    /* The held note. */
+    int sounding;
+    char name[8];
+    double period; /* samples, of the latest analysis that followed it */
+    int missing;
+    double history[HISTORY];
+    int historyCount, historyAt;
+    /* The candidate for a new note. */
+    char candidate[8];
+    int agreeing;
+    TunepitchDisplay display;
+};
+
+static void resetState(TunepitchTuner *t) {
+    memset(t->ring, 0, t->detector.span * sizeof *t->ring);
+    t->ringAt = t->sinceAnalysis = 0;
+    t->consumed = 0;
+    t->floorDb = SILENCE_DB;
+    t->sounding = 0;
+    t->name[0] = t->candidate[0] = '\0';
+    t->period = 0.0;
+    t->missing = t->agreeing = 0;
+    t->historyCount = t->historyAt = 0;
+    memset(&t->display, 0, sizeof t->display);
+    t->display.midiNote = -1;
+    t->display.level = SILENCE_DB;
+}
+
+TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming) {
+    if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0)) return NULL;
+    if (naming == NULL || naming->approxFreqToPitchFreq == NULL || naming->approxFreqToPitchString == NULL) return NULL;
+    TunepitchTuner *t = calloc(1, sizeof *t);
+    if (t == NULL) return NULL;
+    t->naming = *naming;
+    t->a4 = 440.0;
+    if (!detectorInit(&t->detector, sampleRate)) {
+        free(t);
+        return NULL;
+    }
+    t->ring = calloc(t->detector.span, sizeof *t->ring);
+    t->frame = calloc(t->detector.span, sizeof *t->frame);
+    if (t->ring == NULL || t->frame == NULL) {
+        tunepitchTunerDestroy(t);
+        return NULL;
+    }
+    resetState(t);
+    return t;
+}
+
+void tunepitchTunerDestroy(TunepitchTuner *t) {
+    if (t == NULL) return;
+    detectorFree(&t->detector);
+    free(t->ring);
+    free(t->frame);
+    free(t);
+}
+
+void tunepitchTunerReset(TunepitchTuner *t) { resetState(t); }
+
+int tunepitchTunerSetReference(TunepitchTuner *t, double a4) {
+    if (!(a4 >= 415.0 && a4 <= 466.0)) return 0;
+    t->a4 = a4;
+    return 1;
+}
+
+size_t tunepitchTunerHop(const TunepitchTuner *t) { return t->detector.hop; }
+
+const TunepitchDisplay *tunepitchTunerDisplay(const TunepitchTuner *t) { return &t->display; }
+
+/* The library's name and pitch for a measured frequency at the reference:
+ * its tables are at A4 = 440 Hz, so the measurement is scaled in and the
+ * pitch back out.  0 for no name. */
+static double nameOf(const TunepitchTuner *t, double hz, char name[8]) {
+    const double scaled = hz * (440.0 / t->a4);
+    const char *text = t->naming.approxFreqToPitchString(scaled);
+    const double pitch = t->naming.approxFreqToPitchFreq(scaled) * (t->a4 / 440.0);
+    size_t n = 0;
+    while (n < 7 && text[n] != '\0') {
+        name[n] = text[n];
+        ++n;
+    }
+    name[n] = '\0';
+    return n > 0 && pitch > 0.0 ? pitch : 0.0;
+}
+
+/* The same letter and modifier in another octave. */
+static int octaveApart(const char *a, const char *b) {
+    const size_t la = a[1] == '#' ? 2 : 1, lb = b[1] == '#' ? 2 : 1;
+    return a[0] != '\0' && b[0] != '\0' && la == lb && memcmp(a, b, la) == 0 && strcmp(a + la, b + lb) != 0;
+}
+
+/* The period of a pitch new to the tracker: YIN's first dip below the
+ * threshold, doubled while the doubled lag repeats far better. */
+static double newPeriod(const Detector *d) {
+    size_t lag = detectorFirstDipBelow(d, NEW_THRESHOLD);
+    if (lag == 0) return 0.0;
+    while (2 * lag <= d->lagMax) {
+        const size_t twice = detectorDipIn(d, (size_t)(1.94 * (double)lag), (size_t)(2.06 * (double)lag) + 1);
+        if (twice == 0 || !(d->difference[twice] < SUBHARMONIC_RATIO * d->difference[lag])) break;
+        lag = twice;
+    }
+    return detectorRefine(d, lag);
+}
+
+/* The held note's period in this analysis, if its dip is still there. */
+static double followedPeriod(const TunepitchTuner *t) {
+    const Detector *d = &t->detector;
+    const double spread = pow(2.0, FOLLOW_CENTS / 1200.0);
+    const size_t lag = detectorDipIn(d, (size_t)floor(t->period / spread), (size_t)ceil(t->period * spread));
+    return lag != 0 && d->normalised[lag] < HOLD_THRESHOLD ? detectorRefine(d, lag) : 0.0;
+}
+
+static void endNote(TunepitchTuner *t) {
+    t->sounding = 0;
+    t->name[0] = '\0';
+    t->historyCount = t->historyAt = 0;
+}
+
+static void remember(TunepitchTuner *t, double hz) {
+    t->history[t->historyAt] = hz;
+    t->historyAt = (t->historyAt + 1) % HISTORY;
+    if (t->historyCount < HISTORY) ++t->historyCount;
+}
+
+static double median(const TunepitchTuner *t) {
+    double v[HISTORY];
+    const int n = t->historyCount;
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        while (j > 0 && v[j - 1] > t->history[i]) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = t->history[i];
+    }
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+static void analyse(TunepitchTuner *t) {
+    Detector *d = &t->detector;
+    const size_t span = d->span, W = d->window;
+    /* The ring, oldest sample first. */
+    memcpy(t->frame, t->ring + t->ringAt, (span - t->ringAt) * sizeof *t->frame);
+    memcpy(t->frame + (span - t->ringAt), t->ring, t->ringAt * sizeof *t->frame);
+
+    double energy = 0.0;
+    for (size_t j = span - W; j < span; ++j) energy += (double)t->frame[j] * t->frame[j];
+    const double meanSquare = energy / (double)W;
+    const double level = meanSquare > 1e-12 ? 10.0 * log10(meanSquare) : SILENCE_DB;
+
+    double period = 0.0;
+    int followed = 0;
+    const int loudEnough = t->sounding ? level >= HOLD_GATE_DB && level >= t->floorDb + HOLD_MARGIN_DB
+                                       : level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB;
+    if (loudEnough || level >= GATE_DB) {
+        detectorAnalyse(d, t->frame);
+        if (t->sounding && loudEnough) {
+            period = followedPeriod(t);
+            followed = period > 0.0;
+        }
+        if (!followed && level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB) period = newPeriod(d);
+    }
+    if (period <= 0.0 && !t->sounding) {
+        /* Unpitched: the room's noise, which the floor follows. */
+        t->floorDb = level < t->floorDb ? level : t->floorDb + FLOOR_RISE * (level - t->floorDb);
+    }
+
+    char name[8] = "";
+    const double hz = period > 0.0 ? d->rate / period : 0.0;
+    if (hz > 0.0 && nameOf(t, hz, name) <= 0.0) name[0] = '\0';
+
+    if (name[0] != '\0' && t->sounding && strcmp(name, t->name) == 0) {
+        t->missing = 0;
+        t->period = period;
+        t->agreeing = 0;
+        t->candidate[0] = '\0';
+        remember(t, hz);
+    } else {
+        if (name[0] == '\0') {
+            t->agreeing = 0;
+            t->candidate[0] = '\0';
+        } else if (strcmp(name, t->candidate) == 0) {
+            ++t->agreeing;
+        } else {
+            memcpy(t->candidate, name, sizeof name);
+            t->agreeing = 1;
+        }
+        const int needed = t->sounding && octaveApart(name, t->name) ? OCTAVE_FACTOR * STABLE_ANALYSES : STABLE_ANALYSES;
+        if (name[0] != '\0' && t->agreeing >= needed) {
+            endNote(t);
+            t->sounding = 1;
+            memcpy(t->name, name, sizeof name);
+            t->period = period;
+            t->missing = 0;
+            t->agreeing = 0;
+            t->candidate[0] = '\0';
+            remember(t, hz);
+        } else if (t->sounding && ++t->missing >= END_ANALYSES) {
+            endNote(t);
+        }
+    }
+
+    TunepitchDisplay *out = &t->display;
+    out->level = level;
+    out->time = (double)t->consumed / d->rate;
+    ++out->analyses;
+    if (t->sounding) {
+        const double shown = median(t);
+        char shownName[8];
+        const double pitch = nameOf(t, shown, shownName);
+        out->sounding = 1;
+        memcpy(out->name, t->name, sizeof out->name);
+        out->frequency = shown;
+        out->cents = pitch > 0.0 ? 1200.0 * log2(shown / pitch) : 0.0;
+        out->midiNote = pitch > 0.0 ? 69 + (int)lround(12.0 * log2(pitch / t->a4)) : -1;
+    } else {
+        out->sounding = 0;
+        out->name[0] = '\0';
+        out->frequency = out->cents = 0.0;
+        out->midiNote = -1;
+    }
+}
+
+unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
+    unsigned analyses = 0;
+    const size_t span = t->detector.span, hop = t->detector.hop;
+    for (size_t i = 0; i < count; ++i) {
+        const float s = samples[i];
+        t->ring[t->ringAt] = isfinite(s) ? s : 0.0f;
+        if (++t->ringAt == span) t->ringAt = 0;
+        ++t->consumed;
+        if (++t->sinceAnalysis == hop) {
+            t->sinceAnalysis = 0;
+            analyse(t);
+            ++analyses;
+        }
+    }
+    return analyses;
+}
