@@ -12,16 +12,29 @@
  * held note through its decay, when partials drift and noise grows. */
 #define NEW_THRESHOLD 0.15
 #define HOLD_THRESHOLD 0.35
+/* A new pitch takes over from a followed note when its d' is at most
+ * this fraction of the note's. */
+#define OVERTAKE_RATIO 0.5
 /* A held note is followed within this many cents of its last period. */
 #define FOLLOW_CENTS 60.0
 /* The period doubled is taken when d there is this much smaller: the
  * signal repeats far better over two periods than over one, so the one
  * was a strong second harmonic over a weak fundamental (a low string's
- * decay). */
+ * decay).  A held period is cut to a half, a third or a quarter when d
+ * there is at most HALF_RATIO times as large: the signal repeats nearly as
+ * well over the part, so the higher note is what sounds.  The gap between the two ratios
+ * keeps a note from flipping between them. */
 #define SUBHARMONIC_RATIO 0.25
-/* A new note shows once this many successive analyses (17 ms) agree;
- * one an octave from the held note needs this many times more. */
+/* Below this d' a period repeats as cleanly as rounding allows, and
+ * comparing it with its double means nothing. */
+#define CLEAN_PERIOD 0.02
+#define HALF_RATIO 2.5
+/* A new note shows once this many successive analyses (17 ms) agree on
+ * its name and lie within STEADY_CENTS of each other (an attack that
+ * scoops up into the note does not show the note below); one an octave
+ * from the held note needs OCTAVE_FACTOR times as many. */
 #define STABLE_ANALYSES 3
+#define STEADY_CENTS 12.0
 #define OCTAVE_FACTOR 4
 /* A held note ends after this many analyses (81 ms) without it. */
 #define END_ANALYSES 14
@@ -54,9 +67,10 @@ struct TunepitchTuner {
     int missing;
     double history[HISTORY];
     int historyCount, historyAt;
-    /* The candidate for a new note. */
+    /* The candidate for a new note, and its latest periods. */
     char candidate[8];
     int agreeing;
+    double candidatePeriods[STABLE_ANALYSES];
     TunepitchDisplay display;
 };
 
@@ -138,25 +152,41 @@ static int octaveApart(const char *a, const char *b) {
     return a[0] != '\0' && b[0] != '\0' && la == lb && memcmp(a, b, la) == 0 && strcmp(a + la, b + lb) != 0;
 }
 
-/* The period of a pitch new to the tracker: YIN's first dip below the
- * threshold, doubled while the doubled lag repeats far better. */
-static double newPeriod(const Detector *d) {
-    size_t lag = detectorFirstDipBelow(d, NEW_THRESHOLD);
-    if (lag == 0) return 0.0;
-    while (2 * lag <= d->lagMax) {
-        const size_t twice = detectorDipIn(d, (size_t)(1.94 * (double)lag), (size_t)(2.06 * (double)lag) + 1);
-        if (twice == 0 || !(d->difference[twice] < SUBHARMONIC_RATIO * d->difference[lag])) break;
-        lag = twice;
+/* The lag itself, or a half, a third or a quarter of it where the signal
+ * repeats nearly as well: an attack or a looped sample can lock a note
+ * onto a multiple of its period.  Highest first. */
+static size_t highestPart(const Detector *d, size_t lag) {
+    for (size_t k = 4; k >= 2; --k) {
+        const size_t part = detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k),
+                                          (size_t)(1.03 * (double)lag / (double)k) + 1);
+        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD && d->difference[part] <= HALF_RATIO * d->difference[lag])
+            return part;
     }
-    return detectorRefine(d, lag);
+    return lag;
 }
 
-/* The held note's period in this analysis, if its dip is still there. */
-static double followedPeriod(const TunepitchTuner *t) {
+/* The period of a pitch new to the tracker: YIN's first dip below the
+ * threshold, doubled while the doubled lag repeats far better. */
+static size_t newLag(const Detector *d) {
+    size_t lag = detectorFirstDipBelow(d, NEW_THRESHOLD);
+    if (lag == 0) return 0;
+    while (2 * lag <= d->lagMax) {
+        const size_t twice = detectorDipIn(d, (size_t)(1.94 * (double)lag), (size_t)(2.06 * (double)lag) + 1);
+        if (twice == 0 || !(d->normalised[lag] > CLEAN_PERIOD) ||
+            !(d->difference[twice] < SUBHARMONIC_RATIO * d->difference[lag]))
+            break;
+        lag = twice;
+    }
+    return highestPart(d, lag);
+}
+
+/* The held note's lag in this analysis, if its dip is still there. */
+static size_t followedLag(const TunepitchTuner *t) {
     const Detector *d = &t->detector;
     const double spread = pow(2.0, FOLLOW_CENTS / 1200.0);
     const size_t lag = detectorDipIn(d, (size_t)floor(t->period / spread), (size_t)ceil(t->period * spread));
-    return lag != 0 && d->normalised[lag] < HOLD_THRESHOLD ? detectorRefine(d, lag) : 0.0;
+    if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
+    return highestPart(d, lag);
 }
 
 static void endNote(TunepitchTuner *t) {
@@ -197,18 +227,20 @@ static void analyse(TunepitchTuner *t) {
     const double meanSquare = energy / (double)W;
     const double level = meanSquare > 1e-12 ? 10.0 * log10(meanSquare) : SILENCE_DB;
 
-    double period = 0.0;
-    int followed = 0;
+    /* The held note is followed while its dip lasts, unless a new pitch
+     * repeats far better: the next note over the last one's release. */
+    size_t lag = 0;
     const int loudEnough = t->sounding ? level >= HOLD_GATE_DB && level >= t->floorDb + HOLD_MARGIN_DB
                                        : level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB;
-    if (loudEnough || level >= GATE_DB) {
+    const int onsetLevel = level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB;
+    if (loudEnough || onsetLevel) {
         detectorAnalyse(d, t->frame);
-        if (t->sounding && loudEnough) {
-            period = followedPeriod(t);
-            followed = period > 0.0;
-        }
-        if (!followed && level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB) period = newPeriod(d);
+        const size_t followed = t->sounding && loudEnough ? followedLag(t) : 0;
+        const size_t fresh = onsetLevel ? newLag(d) : 0;
+        lag = followed;
+        if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
     }
+    const double period = lag != 0 ? detectorRefine(d, lag) : 0.0;
     if (period <= 0.0 && !t->sounding) {
         /* Unpitched: the room's noise, which the floor follows. */
         t->floorDb = level < t->floorDb ? level : t->floorDb + FLOOR_RISE * (level - t->floorDb);
@@ -233,6 +265,18 @@ static void analyse(TunepitchTuner *t) {
         } else {
             memcpy(t->candidate, name, sizeof name);
             t->agreeing = 1;
+        }
+        if (name[0] != '\0') {
+            /* Restart the count from the analyses that are steady with this one. */
+            double *p = t->candidatePeriods;
+            memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
+            p[0] = period;
+            const double limit = pow(2.0, STEADY_CENTS / 1200.0);
+            int steady = 1;
+            while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * limit &&
+                   p[steady] >= p[0] / limit)
+                ++steady;
+            if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
         }
         const int needed = t->sounding && octaveApart(name, t->name) ? OCTAVE_FACTOR * STABLE_ANALYSES : STABLE_ANALYSES;
         if (name[0] != '\0' && t->agreeing >= needed) {

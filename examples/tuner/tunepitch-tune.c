@@ -134,7 +134,7 @@ static void show(Output *o, const TunepitchDisplay *d) {
 
     char line[64];
     if (o->mode == TRACE) {
-        if (d->sounding) snprintf(line, sizeof line, "%s %.2f %+.1f", d->name, d->frequency, d->cents);
+        if (d->sounding) snprintf(line, sizeof line, "%s %.3f %+.2f", d->name, d->frequency, d->cents);
         else snprintf(line, sizeof line, "-");
         if (strcmp(line, o->last) != 0) {
             printf("%.3f %s\n", d->time, line);

@@ -1,0 +1,126 @@
+# SPDX-License-Identifier: MIT
+"""Sounds for the tuner's tests and benchmark: notes of a General MIDI
+sound font's recorded samples, played dry by fluidsynth, and synthetic
+tones written as 32-bit float WAV; and tunepitch-tune's output, parsed."""
+import array
+import math
+import os
+import shutil
+import struct
+import subprocess
+
+FONTS = {"TimGM6mb": "/usr/share/sounds/sf2/TimGM6mb.sf2", "FluidR3": "/usr/share/sounds/sf2/FluidR3_GM.sf2"}
+NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+NOTE_SECONDS, GAP_SECONDS = 1.0, 0.8
+
+# General MIDI program and usual range (MIDI notes) of each instrument.
+INSTRUMENTS = {
+    "piano": (0, 21, 108),         # A0 to C8
+    "nylon guitar": (24, 40, 84),  # E2 to C6
+    "steel guitar": (25, 40, 84),
+    "bass": (33, 28, 55),          # fingered electric bass, E1 to G3
+    "violin": (40, 55, 100),       # G3 to E7
+    "cello": (42, 36, 76),         # C2 to E5
+    "trumpet": (56, 54, 82),       # F#3 to A#5
+    "flute": (73, 60, 96),         # C4 to C7
+    "choir": (52, 48, 79),         # choir aahs, C3 to G5
+}
+
+
+def name_of(note):
+    return NAMES[note % 12] + str(note // 12 - 1)
+
+
+def hz_of(note, cents=0.0):
+    return 440.0 * 2 ** ((note - 69 + cents / 100) / 12)
+
+
+def onset(i):
+    """When the i-th note of a rendering starts, in seconds."""
+    return GAP_SECONDS + i * (NOTE_SECONDS + GAP_SECONDS)
+
+
+def have_fluidsynth(font="TimGM6mb"):
+    return shutil.which("fluidsynth") is not None and os.path.exists(FONTS[font])
+
+
+def write_midi(path, program, notes, bend_cents=0.0):
+    """A format-0 file: one note after another, each after a gap; the pitch
+    wheel bent by `bend_cents` (the default range is 2 semitones)."""
+    ticks = 480  # per quarter note at 120 bpm: 960 ticks a second
+
+    def vlq(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.append((n & 0x7F) | 0x80)
+            n >>= 7
+        return bytes(reversed(out))
+
+    bend = max(0, min(16383, round(8192 + 8192 * bend_cents / 200)))
+    events = vlq(0) + bytes([0xC0, program]) + vlq(0) + bytes([0xE0, bend & 0x7F, bend >> 7])
+    wait = int(2 * ticks * GAP_SECONDS)
+    for note in notes:
+        events += vlq(wait) + bytes([0x90, note, 100])
+        events += vlq(int(2 * ticks * NOTE_SECONDS)) + bytes([0x80, note, 0])
+    events += vlq(ticks) + b"\xff\x2f\x00"
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks))
+        f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
+
+
+def render(directory, instrument, notes, font="TimGM6mb", rate=44100, bend_cents=0.0, gain=0.8):
+    program = INSTRUMENTS[instrument][0]
+    stem = os.path.join(directory, f"{instrument}-{font}-{rate}".replace(" ", "-"))
+    write_midi(stem + ".mid", program, notes, bend_cents)
+    # Dry: no chorus (which detunes copies of the sound) and no reverb.
+    subprocess.run(["fluidsynth", "-ni", "-q", "-C", "0", "-R", "0", "-F", stem + ".wav", "-r", str(rate),
+                    "-g", str(gain), FONTS[font], stem + ".mid"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return stem + ".wav"
+
+
+def write_float_wav(path, samples, rate=44100, channels=1):
+    data = array.array("f", samples)
+    if data.itemsize != 4:
+        raise RuntimeError("no 32-bit float array type")
+    if struct.pack("=f", 1.0) != struct.pack("<f", 1.0):
+        data.byteswap()
+    raw = data.tobytes()
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(raw)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, channels, rate, rate * 4 * channels, 4 * channels, 32))
+        f.write(b"data" + struct.pack("<I", len(raw)) + raw)
+
+
+def tone(frequencies, seconds, rate, peak_db, harmonics=(1,), fade=0.005):
+    """A sequence of tones, each `seconds` long after a gap: every listed
+    harmonic of each frequency at equal amplitude, the sum peaking near
+    `peak_db`, with short fades so that the onsets do not click."""
+    peak = 10 ** (peak_db / 20) / len(harmonics)
+    out = array.array("f")
+    silence = array.array("f", [0.0]) * int(GAP_SECONDS * rate)
+    n = int(seconds * rate)
+    ramp = max(1, int(fade * rate))
+    sin = math.sin
+    for f in frequencies:
+        out.extend(silence)
+        sound = [0.0] * n
+        for h in harmonics:
+            if f * h < rate / 2:
+                w = 2 * math.pi * f * h / rate
+                sound = [s + peak * sin(w * i) for i, s in enumerate(sound)]
+        for i in range(ramp):
+            sound[i] *= i / ramp
+            sound[n - 1 - i] *= i / ramp
+        out.extend(array.array("f", sound))
+    out.extend(silence)
+    return out
+
+
+def tune(tuner, *args, stdin=None):
+    """tunepitch-tune's exit code, its output lines split into fields, and
+    its standard error."""
+    result = subprocess.run([tuner, *args], input=stdin, capture_output=True)
+    lines = [line.split() for line in result.stdout.decode().splitlines()]
+    return result.returncode, lines, result.stderr.decode()
