@@ -39,13 +39,30 @@ export interface Tunepitch {
     modifierFromPitchString(inString: string | null): string;
     /** Octave digit of a two- or three-character name; 0 otherwise. */
     octaveFromPitchString(inString: string | null): number;
-    /** The example tuners' YIN pitch detector. */
-    readonly detector: {
-        /** Starts a detector for a sample rate (8000 to 192000 Hz): each analysis reads `window` samples, `hop` apart. */
-        start(sampleRate: number): { window: number; hop: number };
-        /** The fundamental in Hz of `window` mono samples (full scale +-1), or 0 for silence, noise or no clear period. */
-        analyse(samples: Float32Array): number;
+    /** The tuner engine: mono samples in, what a tuner shows out. */
+    readonly tuner: {
+        /** Starts a tuner for a sample rate (8000 to 192000 Hz), at A4 = 440 Hz; it analyses every `hop` samples. */
+        start(sampleRate: number): { hop: number };
+        /** The reference pitch A4, 415 to 466 Hz; false (and the reference kept) for any other value. */
+        setReference(a4: number): boolean;
+        /** Feeds mono samples (full scale +-1) and gives the display after the last analysis. */
+        process(samples: Float32Array): TunerDisplay;
     };
+}
+
+/** What the tuner shows: a held note, or none (`sounding` false, `name` '', `midiNote` -1). */
+export interface TunerDisplay {
+    sounding: boolean;
+    name: string;
+    midiNote: number;
+    /** Hz measured, the median of the latest analyses; 0 with no note. */
+    frequency: number;
+    /** From the note's pitch at the reference; 0 with no note. */
+    cents: number;
+    /** dBFS (RMS) of the newest analysis window. */
+    level: number;
+    /** Seconds of audio analysed so far. */
+    time: number;
 }
 
 /** Loads the WebAssembly module, in node or in a browser. */

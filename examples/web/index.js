@@ -87,19 +87,39 @@ export default async function createTunepitch(options = {}) {
         tunepitch[name] = (...args) => result[kind](call(...parameters.map((p, i) => argument[p](args[i]))));
     }
 
-    // The example tuners' pitch detector, for the browser tuner.
-    let windowLength = 0;
-    tunepitch.detector = {
+    // The tuner engine, as tunepitch-tune and the browser tuner use it.
+    let started = false;
+    const inputAt = m._tunepitchWebTunerInput() / 4;
+    const inputCapacity = m._tunepitchWebTunerInputCapacity();
+    const nameText = () => result.text(m._tunepitchWebName());
+    tunepitch.tuner = {
         start(sampleRate) {
-            windowLength = m._tunepitchWebDetectorStart(sampleRate);
-            if (windowLength === 0) throw new RangeError('the sample rate must be 8000 to 192000 Hz');
-            return { window: windowLength, hop: m._tunepitchWebDetectorHop() };
+            const hop = m._tunepitchWebTunerStart(Number(sampleRate));
+            started = hop !== 0;
+            if (!started) throw new RangeError('the sample rate must be 8000 to 192000 Hz');
+            return { hop };
         },
-        analyse(samples) {
-            if (windowLength === 0) throw new Error('start the detector first');
-            if (samples.length !== windowLength) throw new RangeError(`give ${windowLength} samples`);
-            m.HEAPF32.set(samples, m._tunepitchWebSamples() / 4);
-            return m._tunepitchWebDetect();
+        setReference(a4) {
+            if (!started) throw new Error('start the tuner first');
+            return m._tunepitchWebTunerReference(Number(a4)) === 1;
+        },
+        process(samples) {
+            if (!started) throw new Error('start the tuner first');
+            if (!(samples instanceof Float32Array)) throw new TypeError('give the samples as a Float32Array');
+            for (let at = 0; at < samples.length; at += inputCapacity) {
+                const part = samples.subarray(at, Math.min(samples.length, at + inputCapacity));
+                m.HEAPF32.set(part, inputAt);
+                m._tunepitchWebTunerProcess(part.length);
+            }
+            return {
+                sounding: m._tunepitchWebSounding() === 1,
+                name: nameText(),
+                midiNote: m._tunepitchWebMidiNote(),
+                frequency: m._tunepitchWebFrequency(),
+                cents: m._tunepitchWebCents(),
+                level: m._tunepitchWebLevel(),
+                time: m._tunepitchWebTime(),
+            };
         },
     };
     return Object.freeze(tunepitch);
