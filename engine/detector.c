@@ -122,22 +122,45 @@ size_t detectorFirstDipBelow(const Detector *d, double threshold) {
     return 0;
 }
 
-double detectorRefine(const Detector *d, size_t lag) {
-    /* The raw difference may bottom out a sample beside d'. */
+/* The cosine A - B cos(w (tau - P)) through d at lag - 1, lag and lag + 1,
+ * w = 2 pi / P: its period P and its minimum A - B.  The raw difference
+ * may bottom out a sample beside d'. */
+static void fitCosine(const Detector *d, size_t lag, double *period, double *minimum) {
     if (lag > d->lagMin && d->difference[lag - 1] < d->difference[lag]) --lag;
     else if (lag < d->lagMax && d->difference[lag + 1] < d->difference[lag]) ++lag;
     const double a = d->difference[lag - 1], b = d->difference[lag], c = d->difference[lag + 1];
-    /* Near its period P a sinusoid's d is A - B cos(w (tau - P)) with
-     * w = 2 pi / P; three samples give the offset u = tau - P through
+    /* Three samples give the offset u = tau - P through
      * tan(w u) = (c - a)(1 - cos w) / ((a + c - 2b) sin w).  P appears on
-     * both sides: two rounds settle it. */
+     * both sides: three rounds settle it. */
     const double pi = 3.14159265358979323846;
-    double period = (double)lag;
+    *period = (double)lag;
+    *minimum = b;
+    double offset = 0.0, w = 2.0 * pi / (double)lag;
     for (int round = 0; round < 3; ++round) {
-        const double w = 2.0 * pi / period;
-        const double offset = atan2((c - a) * (1.0 - cos(w)), (a + c - 2.0 * b) * sin(w)) / w;
-        if (!(fabs(offset) <= 1.0)) return (double)lag;
-        period = (double)lag - offset;
+        w = 2.0 * pi / *period;
+        offset = atan2((c - a) * (1.0 - cos(w)), (a + c - 2.0 * b) * sin(w)) / w;
+        if (!(fabs(offset) <= 1.0)) {
+            *period = (double)lag;
+            return;
+        }
+        *period = (double)lag - offset;
     }
+    const double depth = cos(w * offset) * (1.0 - cos(w));
+    if (depth > 0.0) {
+        const double B = (0.5 * (a + c) - b) / depth;
+        const double m = b + B * cos(w * offset) - B;
+        *minimum = m > 0.0 ? m : 0.0;
+    }
+}
+
+double detectorRefine(const Detector *d, size_t lag) {
+    double period, minimum;
+    fitCosine(d, lag, &period, &minimum);
     return period;
+}
+
+double detectorDepth(const Detector *d, size_t lag) {
+    double period, minimum;
+    fitCosine(d, lag, &period, &minimum);
+    return minimum;
 }

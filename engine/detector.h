@@ -50,4 +50,10 @@ size_t detectorFirstDipBelow(const Detector *d, double threshold);
  * tends to the parabola as the period grows. */
 double detectorRefine(const Detector *d, size_t lag);
 
+/* The least value of d between samples near `lag`, from the same
+ * cosine: at a short period the samples miss the true minimum, and
+ * comparing raw samples of d across lags would favour the lag that
+ * happens to fall nearer its own minimum. */
+double detectorDepth(const Detector *d, size_t lag);
+
 #endif /* TUNEPITCH_ENGINE_DETECTOR_H */

@@ -159,7 +159,8 @@ static size_t highestPart(const Detector *d, size_t lag) {
     for (size_t k = 4; k >= 2; --k) {
         const size_t part = detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k),
                                           (size_t)(1.03 * (double)lag / (double)k) + 1);
-        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD && d->difference[part] <= HALF_RATIO * d->difference[lag])
+        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
+            detectorDepth(d, part) <= HALF_RATIO * detectorDepth(d, lag))
             return part;
     }
     return lag;
@@ -172,8 +173,9 @@ static size_t newLag(const Detector *d) {
     if (lag == 0) return 0;
     while (2 * lag <= d->lagMax) {
         const size_t twice = detectorDipIn(d, (size_t)(1.94 * (double)lag), (size_t)(2.06 * (double)lag) + 1);
-        if (twice == 0 || !(d->normalised[lag] > CLEAN_PERIOD) ||
-            !(d->difference[twice] < SUBHARMONIC_RATIO * d->difference[lag]))
+        const double depth = detectorDepth(d, lag);
+        if (twice == 0 || !(depth * d->normalised[lag] > CLEAN_PERIOD * d->difference[lag]) ||
+            !(detectorDepth(d, twice) < SUBHARMONIC_RATIO * depth))
             break;
         lag = twice;
     }

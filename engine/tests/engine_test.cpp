@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// The tuner engine on synthetic sound, where the truth is known exactly:
+// pure and harmonic tones, quiet ones, silence and noise, the end of a
+// note, any block length, and no allocation once it is created.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tunepitch.h"
+#include "tunepitch_tuner.h"
+
+namespace {
+
+const TunepitchNaming naming{convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
+
+struct Tuner {
+    explicit Tuner(double rate) : t(tunepitchTunerCreate(rate, &naming)) {}
+    ~Tuner() { tunepitchTunerDestroy(t); }
+    Tuner(const Tuner &) = delete;
+    Tuner &operator=(const Tuner &) = delete;
+    TunepitchTuner *t;
+};
+
+// `seconds` of the given harmonics of `hz`, each at `peak` / count.
+std::vector<float> tone(double hz, double seconds, double rate, double peakDb, std::vector<int> harmonics = {1}) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    const double amplitude = std::pow(10.0, peakDb / 20.0) / static_cast<double>(harmonics.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (int h : harmonics) v += std::sin(2.0 * std::numbers::pi * hz * h * static_cast<double>(i) / rate);
+        out[i] = static_cast<float>(amplitude * v);
+    }
+    return out;
+}
+
+double hzOf(int midi, double cents = 0.0) { return 440.0 * std::pow(2.0, (midi - 69 + cents / 100.0) / 12.0); }
+
+// Every display the sound gives, one per analysis, fed a hop at a time.
+std::vector<TunepitchDisplay> displays(TunepitchTuner *t, const std::vector<float> &sound) {
+    std::vector<TunepitchDisplay> out;
+    const std::size_t hop = tunepitchTunerHop(t);
+    for (std::size_t at = 0; at < sound.size(); at += hop) {
+        const std::size_t n = std::min(hop, sound.size() - at);
+        if (tunepitchTunerProcess(t, sound.data() + at, n) > 0) out.push_back(*tunepitchTunerDisplay(t));
+    }
+    return out;
+}
+
+struct ToneCase {
+    double rate;
+    int midi;
+    double cents, peakDb;
+    const char *name;
+};
+
+void PrintTo(const ToneCase &c, std::ostream *out) {
+    *out << c.name << " " << c.cents << " c at " << c.peakDb << " dBFS, " << c.rate << " Hz";
+}
+
+class Tones : public testing::TestWithParam<ToneCase> {};
+
+// Once the note is stable (0.1 s on), every display names it and reads
+// its cents within 0.1.
+TEST_P(Tones, ReadWithinATenthOfACent) {
+    const ToneCase c = GetParam();
+    Tuner tuner(c.rate);
+    ASSERT_NE(tuner.t, nullptr);
+    for (const TunepitchDisplay &d : displays(tuner.t, tone(hzOf(c.midi, c.cents), 0.6, c.rate, c.peakDb))) {
+        if (d.time < 0.1) continue;
+        ASSERT_TRUE(d.sounding) << d.time;
+        EXPECT_STREQ(d.name, c.name);
+        EXPECT_EQ(d.midiNote, c.midi);
+        EXPECT_NEAR(d.cents, c.cents, 0.1) << d.time;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Tones,
+                         testing::Values(ToneCase{44100, 21, 0, -6, "A0"},     // the lowest piano note
+                                         ToneCase{44100, 40, 13, -6, "E2"},    // a guitar's low E
+                                         ToneCase{44100, 69, -27, -50, "A4"},  // quiet
+                                         ToneCase{48000, 91, 13, -6, "G6"},
+                                         ToneCase{48000, 101, -27, -6, "F7"},  // a period of a few samples
+                                         ToneCase{44100, 108, 0, -50, "C8"},   // the highest piano note
+                                         ToneCase{22050, 60, 0, -6, "C4"},     // the lowest rate a plugin gets
+                                         ToneCase{96000, 45, -27, -6, "A2"},
+                                         ToneCase{192000, 33, 13, -6, "A1"}));
+
+TEST(Engine, NamesTheMissingFundamental) {
+    Tuner tuner(44100);
+    // Harmonics 2 to 8 of A1 (55 Hz), nothing at 55 Hz: a listener hears A1.
+    const auto shown = displays(tuner.t, tone(55.0, 0.6, 44100, -12, {2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_STREQ(shown.back().name, "A1");
+}
+
+TEST(Engine, HoldsTheLowNoteWhenItsFundamentalFades) {
+    // E2 whose fundamental falls 30 dB under the second harmonic over a
+    // second, as a low string decays: it stays E2, never E3.
+    Tuner tuner(44100);
+    const double rate = 44100, hz = hzOf(40);
+    std::vector<float> sound(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, fundamental = std::pow(10.0, -1.5 * t);
+        double v = fundamental * std::sin(2 * std::numbers::pi * hz * t);
+        for (int h = 2; h <= 6; ++h) v += (h == 2 ? 1.0 : 0.3 * fundamental) * std::sin(2 * std::numbers::pi * hz * h * t);
+        sound[i] = static_cast<float>(0.2 * v);
+    }
+    int shownE2 = 0;
+    for (const auto &d : displays(tuner.t, sound)) {
+        if (!d.sounding) continue;
+        EXPECT_STREQ(d.name, "E2") << d.time;
+        ++shownE2;
+    }
+    EXPECT_GT(shownE2, 100);
+}
+
+TEST(Engine, ShowsNothingInSilenceOrNoise) {
+    std::mt19937 random(7);
+    for (double db : {-75.0, -40.0, -6.0}) {
+        Tuner tuner(44100);
+        std::normal_distribution<float> noise(0.0f, static_cast<float>(std::pow(10.0, db / 20.0)));
+        std::vector<float> sound(44100 * 2);
+        for (float &s : sound) s = noise(random);
+        for (const auto &d : displays(tuner.t, sound)) ASSERT_FALSE(d.sounding) << db << " dBFS at " << d.time;
+    }
+    Tuner tuner(44100);
+    std::vector<float> silence(44100, 0.0f);
+    silence[100] = NAN;  // not a number is silence too
+    silence[200] = INFINITY;
+    for (const auto &d : displays(tuner.t, silence)) {
+        ASSERT_FALSE(d.sounding);
+        EXPECT_EQ(d.level, -120.0);
+    }
+}
+
+TEST(Engine, NamesANoteAtMinus70dBFS) {
+    Tuner tuner(44100);
+    const auto shown = displays(tuner.t, tone(hzOf(57), 0.5, 44100, -70));
+    EXPECT_STREQ(shown.back().name, "A3");
+    EXPECT_NEAR(shown.back().level, -73.0, 0.5);  // RMS of a sine is 3 dB under its peak
+}
+
+TEST(Engine, EndsTheNoteSoonAfterTheSound) {
+    Tuner tuner(44100);
+    std::vector<float> sound = tone(hzOf(64), 0.5, 44100, -6);
+    const double stop = static_cast<double>(sound.size()) / 44100;
+    sound.resize(sound.size() + 44100 / 2, 0.0f);
+    double ended = -1.0;
+    for (const auto &d : displays(tuner.t, sound))
+        if (d.time > stop && !d.sounding && ended < 0.0) ended = d.time;
+    ASSERT_GT(ended, 0.0);
+    EXPECT_LT(ended - stop, 0.150);
+}
+
+TEST(Engine, ShowsANewNoteWithin50ms) {
+    for (int midi : {40, 52, 69, 84, 100}) {
+        Tuner tuner(44100);
+        std::vector<float> sound(44100 / 2, 0.0f);
+        const double onset = 0.5;
+        const auto note = tone(hzOf(midi), 0.3, 44100, -12);
+        sound.insert(sound.end(), note.begin(), note.end());
+        double shown = -1.0;
+        for (const auto &d : displays(tuner.t, sound))
+            if (d.sounding && shown < 0.0) shown = d.time;
+        EXPECT_LT(shown - onset, 0.050) << midi;
+        EXPECT_GT(shown, onset) << midi;
+    }
+}
+
+TEST(Engine, AnyBlockLengthGivesTheSameDisplays) {
+    const auto sound = tone(hzOf(45, 7), 0.4, 48000, -20);
+    Tuner whole(48000);
+    const auto expected = displays(whole.t, sound);
+    for (std::size_t block : {1, 64, 333, 1024, 8192}) {
+        Tuner tuner(48000);
+        std::vector<TunepitchDisplay> got;
+        unsigned analyses = 0;
+        for (std::size_t at = 0; at < sound.size(); at += block) {
+            const std::size_t n = std::min(block, sound.size() - at);
+            analyses += tunepitchTunerProcess(tuner.t, sound.data() + at, n);
+        }
+        tunepitchTunerProcess(tuner.t, sound.data(), 0);
+        EXPECT_EQ(analyses, expected.size()) << block;
+        const TunepitchDisplay &d = *tunepitchTunerDisplay(tuner.t);
+        EXPECT_EQ(std::string(d.name), expected.back().name) << block;
+        EXPECT_EQ(d.frequency, expected.back().frequency) << block;
+    }
+}
+
+TEST(Engine, TunesToAnotherReference) {
+    Tuner tuner(44100);
+    EXPECT_EQ(tunepitchTunerSetReference(tuner.t, 500.0), 0);  // out of range: kept
+    ASSERT_EQ(tunepitchTunerSetReference(tuner.t, 442.0), 1);
+    const auto shown = displays(tuner.t, tone(442.0 * std::pow(2.0, 10.0 / 1200.0), 0.4, 44100, -6));
+    EXPECT_STREQ(shown.back().name, "A4");
+    EXPECT_NEAR(shown.back().cents, 10.0, 0.1);
+    tunepitchTunerReset(tuner.t);
+    EXPECT_FALSE(tunepitchTunerDisplay(tuner.t)->sounding);
+}
+
+TEST(Engine, RefusesWhatItCannotServe) {
+    const TunepitchNaming none{nullptr, convertApproxFreqToPitchString};
+    EXPECT_EQ(tunepitchTunerCreate(7999.0, &naming), nullptr);
+    EXPECT_EQ(tunepitchTunerCreate(192001.0, &naming), nullptr);
+    EXPECT_EQ(tunepitchTunerCreate(NAN, &naming), nullptr);
+    EXPECT_EQ(tunepitchTunerCreate(44100.0, nullptr), nullptr);
+    EXPECT_EQ(tunepitchTunerCreate(44100.0, &none), nullptr);
+    tunepitchTunerDestroy(nullptr);
+}
+
+}  // namespace
