@@ -1,0 +1,147 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * A small LV2 host on lilv, the reference host library: it finds the
+ * tuner plugin on LV2_PATH, runs a recording through it in blocks and
+ * prints one line per note the plugin reports: onset in seconds, MIDI
+ * note, median Hz.  It checks that the output passes the input through
+ * (or is silent while muted) and counts allocator calls made inside
+ * run(), which must be none.
+ *
+ *   lv2_host FILE BLOCK A4 MUTE       (BLOCK 0: a different length, 1 to 8192, each call)
+ */
+#define _GNU_SOURCE /* RTLD_NEXT */ /* NOLINT(bugprone-reserved-identifier) */
+
+#include <dlfcn.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <lilv/lilv.h>
+#include <sndfile.h>
+
+/* Every allocator call made while `watching` counts. */
+static int watching, allocations;
+void *__libc_malloc(size_t);        /* NOLINT(bugprone-reserved-identifier) */
+void *__libc_calloc(size_t, size_t); /* NOLINT(bugprone-reserved-identifier) */
+void *__libc_realloc(void *, size_t); /* NOLINT(bugprone-reserved-identifier) */
+void __libc_free(void *);            /* NOLINT(bugprone-reserved-identifier) */
+void *malloc(size_t n) {
+    allocations += watching;
+    return __libc_malloc(n);
+}
+void *calloc(size_t n, size_t size) {
+    allocations += watching;
+    return __libc_calloc(n, size);
+}
+void *realloc(void *p, size_t n) {
+    allocations += watching;
+    return __libc_realloc(p, n);
+}
+void free(void *p) {
+    allocations += watching && p != NULL;
+    __libc_free(p);
+}
+
+#define MAX_BLOCK 8192
+
+static int compareFloats(const void *a, const void *b) {
+    const float x = *(const float *)a, y = *(const float *)b;
+    return (x > y) - (x < y);
+}
+
+int main(int argc, char **argv) {
+    if (argc != 5) {
+        fputs("usage: lv2_host FILE BLOCK A4 MUTE\n", stderr);
+        return 2;
+    }
+    const long fixedBlock = atol(argv[2]);
+    float a4 = (float)atof(argv[3]), mute = (float)atof(argv[4]);
+
+    SF_INFO info = {0};
+    SNDFILE *file = sf_open(argv[1], SFM_READ, &info);
+    if (file == NULL) {
+        fprintf(stderr, "%s: %s\n", argv[1], sf_strerror(NULL));
+        return 1;
+    }
+    float *samples = malloc(sizeof(float) * (size_t)info.frames * (size_t)info.channels);
+    float *mono = malloc(sizeof(float) * (size_t)info.frames);
+    sf_readf_float(file, samples, info.frames);
+    sf_close(file);
+    for (sf_count_t i = 0; i < info.frames; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < info.channels; ++c) sum += samples[i * info.channels + c];
+        mono[i] = sum / (float)info.channels;
+    }
+
+    LilvWorld *world = lilv_world_new();
+    lilv_world_load_all(world);
+    LilvNode *uri = lilv_new_uri(world, "urn:tunepitch:tuner");
+    const LilvPlugin *plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+    if (plugin == NULL) {
+        fputs("the plugin is not on LV2_PATH\n", stderr);
+        return 1;
+    }
+    LilvInstance *instance = lilv_plugin_instantiate(plugin, info.samplerate, NULL);
+    if (instance == NULL) {
+        fputs("the plugin did not instantiate\n", stderr);
+        return 1;
+    }
+    static float in[MAX_BLOCK], out[MAX_BLOCK];
+    float frequency = 0, note = 0, cents = 0, level = 0;
+    const char *symbols[] = {"in", "out", "a4", "mute", "frequency", "note", "cents", "level"};
+    void *data[] = {in, out, &a4, &mute, &frequency, &note, &cents, &level};
+    for (int i = 0; i < 8; ++i) {
+        LilvNode *symbol = lilv_new_string(world, symbols[i]);
+        const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+        lilv_node_free(symbol);
+        if (port == NULL) {
+            fprintf(stderr, "no port %s\n", symbols[i]);
+            return 1;
+        }
+        lilv_instance_connect_port(instance, lilv_port_get_index(plugin, port), data[i]);
+    }
+    lilv_instance_activate(instance);
+
+    float *heard = malloc(sizeof(float) * (size_t)info.frames);
+    size_t heardCount = 0;
+    float held = -1.0f;
+    double onset = 0.0;
+    int passedThrough = 1;
+    unsigned long seed = 1;
+    for (sf_count_t at = 0; at < info.frames;) {
+        seed = seed * 1103515245u + 12345u;
+        size_t n = fixedBlock > 0 ? (size_t)fixedBlock : 1 + (size_t)(seed >> 8) % MAX_BLOCK;
+        if ((sf_count_t)n > info.frames - at) n = (size_t)(info.frames - at);
+        memcpy(in, mono + at, n * sizeof *in);
+        watching = 1;
+        lilv_instance_run(instance, (uint32_t)n);
+        watching = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (out[i] != (mute > 0.5f ? 0.0f : in[i])) passedThrough = 0;
+        at += (sf_count_t)n;
+        if (note != held) {
+            if (held >= 0.0f && heardCount > 0) {
+                qsort(heard, heardCount, sizeof *heard, compareFloats);
+                printf("%.2f %d %.2f\n", onset, (int)held, heard[heardCount / 2]);
+            }
+            held = note;
+            onset = (double)at / info.samplerate;
+            heardCount = 0;
+        }
+        if (note >= 0.0f) heard[heardCount++] = frequency;
+    }
+    if (held >= 0.0f && heardCount > 0) {
+        qsort(heard, heardCount, sizeof *heard, compareFloats);
+        printf("%.2f %d %.2f\n", onset, (int)held, heard[heardCount / 2]);
+    }
+    printf("passthrough %s\nallocations in run %d\n", passedThrough ? "ok" : "wrong", allocations);
+    lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+    lilv_node_free(uri);
+    lilv_world_free(world);
+    free(heard);
+    free(samples);
+    free(mono);
+    return 0;
+}
