@@ -126,8 +126,10 @@ size_t detectorFirstDipBelow(const Detector *d, double threshold) {
  * w = 2 pi / P: its period P and its minimum A - B.  The raw difference
  * may bottom out a sample beside d'. */
 static void fitCosine(const Detector *d, size_t lag, double *period, double *minimum) {
-    if (lag > d->lagMin && d->difference[lag - 1] < d->difference[lag]) --lag;
-    else if (lag < d->lagMax && d->difference[lag + 1] < d->difference[lag]) ++lag;
+    if (lag > d->lagMin && d->difference[lag - 1] < d->difference[lag])
+        --lag;
+    else if (lag < d->lagMax && d->difference[lag + 1] < d->difference[lag])
+        ++lag;
     const double a = d->difference[lag - 1], b = d->difference[lag], c = d->difference[lag + 1];
     /* Three samples give the offset u = tau - P through
      * tan(w u) = (c - a)(1 - cos w) / ((a + c - 2b) sin w).  P appears on

@@ -157,8 +157,8 @@ static int octaveApart(const char *a, const char *b) {
  * onto a multiple of its period.  Highest first. */
 static size_t highestPart(const Detector *d, size_t lag) {
     for (size_t k = 4; k >= 2; --k) {
-        const size_t part = detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k),
-                                          (size_t)(1.03 * (double)lag / (double)k) + 1);
+        const size_t part =
+            detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k), (size_t)(1.03 * (double)lag / (double)k) + 1);
         if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
             detectorDepth(d, part) <= HALF_RATIO * detectorDepth(d, lag))
             return part;
@@ -240,7 +240,8 @@ static void analyse(TunepitchTuner *t) {
         const size_t followed = t->sounding && loudEnough ? followedLag(t) : 0;
         const size_t fresh = onsetLevel ? newLag(d) : 0;
         lag = followed;
-        if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
+        if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed]))
+            lag = fresh;
     }
     const double period = lag != 0 ? detectorRefine(d, lag) : 0.0;
     if (period <= 0.0 && !t->sounding) {
@@ -280,7 +281,8 @@ static void analyse(TunepitchTuner *t) {
                 ++steady;
             if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
         }
-        const int needed = t->sounding && octaveApart(name, t->name) ? OCTAVE_FACTOR * STABLE_ANALYSES : STABLE_ANALYSES;
+        const int needed =
+            t->sounding && octaveApart(name, t->name) ? OCTAVE_FACTOR * STABLE_ANALYSES : STABLE_ANALYSES;
         if (name[0] != '\0' && t->agreeing >= needed) {
             endNote(t);
             t->sounding = 1;

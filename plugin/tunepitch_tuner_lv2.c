@@ -49,15 +49,32 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
 static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
     Plugin *p = instance;
     switch (port) {
-    case PORT_IN: p->in = data; break;
-    case PORT_OUT: p->out = data; break;
-    case PORT_A4: p->a4 = data; break;
-    case PORT_MUTE: p->mute = data; break;
-    case PORT_FREQUENCY: p->frequency = data; break;
-    case PORT_NOTE: p->note = data; break;
-    case PORT_CENTS: p->cents = data; break;
-    case PORT_LEVEL: p->level = data; break;
-    default: break;
+        case PORT_IN:
+            p->in = data;
+            break;
+        case PORT_OUT:
+            p->out = data;
+            break;
+        case PORT_A4:
+            p->a4 = data;
+            break;
+        case PORT_MUTE:
+            p->mute = data;
+            break;
+        case PORT_FREQUENCY:
+            p->frequency = data;
+            break;
+        case PORT_NOTE:
+            p->note = data;
+            break;
+        case PORT_CENTS:
+            p->cents = data;
+            break;
+        case PORT_LEVEL:
+            p->level = data;
+            break;
+        default:
+            break;
     }
 }
 
@@ -71,9 +88,12 @@ static void run(LV2_Handle instance, uint32_t frames) {
     if (p->a4 != NULL && *p->a4 != p->reference && tunepitchTunerSetReference(p->tuner, *p->a4)) p->reference = *p->a4;
     if (p->in != NULL && frames > 0) tunepitchTunerProcess(p->tuner, p->in, frames);
     if (p->out != NULL && frames > 0) {
-        if (p->mute != NULL && *p->mute > 0.5f) memset(p->out, 0, frames * sizeof *p->out);
-        else if (p->in != NULL && p->out != p->in) memmove(p->out, p->in, frames * sizeof *p->out);
-        else if (p->in == NULL) memset(p->out, 0, frames * sizeof *p->out);
+        if (p->mute != NULL && *p->mute > 0.5f)
+            memset(p->out, 0, frames * sizeof *p->out);
+        else if (p->in != NULL && p->out != p->in)
+            memmove(p->out, p->in, frames * sizeof *p->out);
+        else if (p->in == NULL)
+            memset(p->out, 0, frames * sizeof *p->out);
     }
     const TunepitchDisplay *d = tunepitchTunerDisplay(p->tuner);
     if (p->frequency != NULL) *p->frequency = d->sounding ? (float)d->frequency : 0.0f;

@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, Tones,
                                          ToneCase{48000, 101, -27, -6, "F7"},  // a period of a few samples
                                          ToneCase{44100, 108, 0, -50, "C8"},   // the highest piano note
                                          ToneCase{22050, 60, 0, -6, "C4"},     // the lowest rate a plugin gets
-                                         ToneCase{96000, 45, -27, -6, "A2"},
-                                         ToneCase{192000, 33, 13, -6, "A1"}));
+                                         ToneCase{96000, 45, -27, -6, "A2"}, ToneCase{192000, 33, 13, -6, "A1"}));
 
 TEST(Engine, NamesTheMissingFundamental) {
     Tuner tuner(44100);
@@ -106,7 +105,8 @@ TEST(Engine, HoldsTheLowNoteWhenItsFundamentalFades) {
     for (std::size_t i = 0; i < sound.size(); ++i) {
         const double t = static_cast<double>(i) / rate, fundamental = std::pow(10.0, -1.5 * t);
         double v = fundamental * std::sin(2 * std::numbers::pi * hz * t);
-        for (int h = 2; h <= 6; ++h) v += (h == 2 ? 1.0 : 0.3 * fundamental) * std::sin(2 * std::numbers::pi * hz * h * t);
+        for (int h = 2; h <= 6; ++h)
+            v += (h == 2 ? 1.0 : 0.3 * fundamental) * std::sin(2 * std::numbers::pi * hz * h * t);
         sound[i] = static_cast<float>(0.2 * v);
     }
     int shownE2 = 0;

@@ -134,8 +134,10 @@ static void show(Output *o, const TunepitchDisplay *d) {
 
     char line[64];
     if (o->mode == TRACE) {
-        if (d->sounding) snprintf(line, sizeof line, "%s %.3f %+.2f", d->name, d->frequency, d->cents);
-        else snprintf(line, sizeof line, "-");
+        if (d->sounding)
+            snprintf(line, sizeof line, "%s %.3f %+.2f", d->name, d->frequency, d->cents);
+        else
+            snprintf(line, sizeof line, "-");
         if (strcmp(line, o->last) != 0) {
             printf("%.3f %s\n", d->time, line);
             memcpy(o->last, line, sizeof line);
@@ -350,9 +352,12 @@ int main(int argc, char **argv) {
                 usage();
             }
             const char *value = argv[++i];
-            if (strcmp(arg, "--a4") == 0) a4 = number(arg, value, 415.0, 466.0, "415 to 466 Hz");
-            else if (strcmp(arg, "--rate") == 0) rate = number(arg, value, 8000.0, 192000.0, "8000 to 192000");
-            else channels = (int)number(arg, value, 1.0, MAX_CHANNELS, "1 to 8");
+            if (strcmp(arg, "--a4") == 0)
+                a4 = number(arg, value, 415.0, 466.0, "415 to 466 Hz");
+            else if (strcmp(arg, "--rate") == 0)
+                rate = number(arg, value, 8000.0, 192000.0, "8000 to 192000");
+            else
+                channels = (int)number(arg, value, 1.0, MAX_CHANNELS, "1 to 8");
         } else if (arg[0] == '-' && arg[1] != '\0') {
             fprintf(stderr, "tunepitch-tune: unknown option %s\n", arg);
             usage();

@@ -22,10 +22,10 @@
 
 /* Every allocator call made while `watching` counts. */
 static int watching, allocations;
-void *__libc_malloc(size_t);        /* NOLINT(bugprone-reserved-identifier) */
-void *__libc_calloc(size_t, size_t); /* NOLINT(bugprone-reserved-identifier) */
+void *__libc_malloc(size_t);          /* NOLINT(bugprone-reserved-identifier) */
+void *__libc_calloc(size_t, size_t);  /* NOLINT(bugprone-reserved-identifier) */
 void *__libc_realloc(void *, size_t); /* NOLINT(bugprone-reserved-identifier) */
-void __libc_free(void *);            /* NOLINT(bugprone-reserved-identifier) */
+void __libc_free(void *);             /* NOLINT(bugprone-reserved-identifier) */
 void *malloc(size_t n) {
     allocations += watching;
     return __libc_malloc(n);
