@@ -88,12 +88,12 @@ static void run(LV2_Handle instance, uint32_t frames) {
     if (p->a4 != NULL && *p->a4 != p->reference && tunepitchTunerSetReference(p->tuner, *p->a4)) p->reference = *p->a4;
     if (p->in != NULL && frames > 0) tunepitchTunerProcess(p->tuner, p->in, frames);
     if (p->out != NULL && frames > 0) {
-        if (p->mute != NULL && *p->mute > 0.5f)
+        /* Hosts may run the plugin in place, with out and in the same buffer. */
+        const int silent = p->in == NULL || (p->mute != NULL && *p->mute > 0.5f);
+        if (silent)
             memset(p->out, 0, frames * sizeof *p->out);
-        else if (p->in != NULL && p->out != p->in)
+        else if (p->out != p->in)
             memmove(p->out, p->in, frames * sizeof *p->out);
-        else if (p->in == NULL)
-            memset(p->out, 0, frames * sizeof *p->out);
     }
     const TunepitchDisplay *d = tunepitchTunerDisplay(p->tuner);
     if (p->frequency != NULL) *p->frequency = d->sounding ? (float)d->frequency : 0.0f;

@@ -27,7 +27,8 @@ struct Tuner {
 };
 
 // `seconds` of the given harmonics of `hz`, each at `peak` / count.
-std::vector<float> tone(double hz, double seconds, double rate, double peakDb, std::vector<int> harmonics = {1}) {
+std::vector<float> tone(double hz, double seconds, double rate, double peakDb,
+                        const std::vector<int> &harmonics = {1}) {
     std::vector<float> out(static_cast<std::size_t>(seconds * rate));
     const double amplitude = std::pow(10.0, peakDb / 20.0) / static_cast<double>(harmonics.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -123,7 +124,7 @@ TEST(Engine, ShowsNothingInSilenceOrNoise) {
     for (double db : {-75.0, -40.0, -6.0}) {
         Tuner tuner(44100);
         std::normal_distribution<float> noise(0.0f, static_cast<float>(std::pow(10.0, db / 20.0)));
-        std::vector<float> sound(44100 * 2);
+        std::vector<float> sound(std::size_t{44100} * 2);
         for (float &s : sound) s = noise(random);
         for (const auto &d : displays(tuner.t, sound)) ASSERT_FALSE(d.sounding) << db << " dBFS at " << d.time;
     }
