@@ -10,28 +10,35 @@
 #define LOWEST_HZ 25.0
 #define HIGHEST_HZ 5000.0
 
-static size_t powerOfTwoAtLeast(size_t n) {
-    size_t p = 1;
-    while (p < n) p *= 2;
-    return p;
+/* The least even size at or above n with no prime factor but 2, 3 and 5,
+ * which kissfft transforms fast: 2560 rather than 4096 for the 2533
+ * samples of a span at 44.1 kHz, a third of the time. */
+static size_t fftSizeAtLeast(size_t n) {
+    for (size_t size = n + (n % 2);; size += 2) {
+        size_t rest = size;
+        while (rest % 2 == 0) rest /= 2;
+        while (rest % 3 == 0) rest /= 3;
+        while (rest % 5 == 0) rest /= 5;
+        if (rest == 1) return size;
+    }
 }
 
 int detectorInit(Detector *d, double rate) {
     memset(d, 0, sizeof *d);
     d->rate = rate;
-    /* About 5.8 ms between analyses and a 23 ms comparison window (256 and
-     * 1024 samples at 44.1 and 48 kHz): short enough for a note to show
-     * within 50 ms of its onset, long enough to cover two periods of E2. */
+    /* About 5.8 ms between analyses and a 17 ms comparison window (256 and
+     * 768 samples at 44.1 and 48 kHz): short enough for a note from E2 up
+     * to show within 50 ms of its onset, and longer than a period of E2. */
     d->hop = 1;
     while (d->hop * 2 <= (size_t)(rate / 172.0)) d->hop *= 2;
-    d->window = 4 * d->hop;
+    d->window = 3 * d->hop;
     d->lagMax = (size_t)ceil(rate / LOWEST_HZ);
     d->lagMin = (size_t)floor(rate / HIGHEST_HZ);
     if (d->lagMin < 2) d->lagMin = 2;
     d->span = d->window + d->lagMax + 1;
     /* The reference sits at the end of the span, so its correlation with
      * the span at lags up to lagMax never wraps once the size covers the span. */
-    d->fftSize = powerOfTwoAtLeast(d->span);
+    d->fftSize = fftSizeAtLeast(d->span);
     d->forward = kiss_fftr_alloc((int)d->fftSize, 0, NULL, NULL);
     d->inverse = kiss_fftr_alloc((int)d->fftSize, 1, NULL, NULL);
     d->frame = calloc(d->fftSize, sizeof *d->frame);

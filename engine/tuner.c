@@ -36,6 +36,10 @@
 #define STABLE_ANALYSES 3
 #define STEADY_CENTS 12.0
 #define OCTAVE_FACTOR 4
+/* A new note more than EDGE_CENTS from its pitch needs EDGE_FACTOR times
+ * as many. */
+#define EDGE_CENTS 30.0
+#define EDGE_FACTOR 2
 /* A held note ends after this many analyses (81 ms) without it. */
 #define END_ANALYSES 14
 /* Levels in dBFS (RMS): nothing below the absolute gate is a note; a new
@@ -251,7 +255,11 @@ static void analyse(TunepitchTuner *t) {
 
     char name[8] = "";
     const double hz = period > 0.0 ? d->rate / period : 0.0;
-    if (hz > 0.0 && nameOf(t, hz, name) <= 0.0) name[0] = '\0';
+    const double pitch = hz > 0.0 ? nameOf(t, hz, name) : 0.0;
+    if (pitch <= 0.0) name[0] = '\0';
+    /* A pitch near the edge of its semitone may be an attack gliding into
+     * the next one. */
+    const int nearEdge = pitch > 0.0 && fabs(1200.0 * log2(hz / pitch)) > EDGE_CENTS;
 
     if (name[0] != '\0' && t->sounding && strcmp(name, t->name) == 0) {
         t->missing = 0;
@@ -281,8 +289,11 @@ static void analyse(TunepitchTuner *t) {
                 ++steady;
             if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
         }
-        const int needed =
-            t->sounding && octaveApart(name, t->name) ? OCTAVE_FACTOR * STABLE_ANALYSES : STABLE_ANALYSES;
+        int needed = STABLE_ANALYSES;
+        if (t->sounding && octaveApart(name, t->name))
+            needed *= OCTAVE_FACTOR;
+        else if (nearEdge)
+            needed *= EDGE_FACTOR;
         if (name[0] != '\0' && t->agreeing >= needed) {
             endNote(t);
             t->sounding = 1;

@@ -4,8 +4,8 @@
  * tuner plugin on LV2_PATH, runs a recording through it in blocks and
  * prints one line per note the plugin reports: onset in seconds, MIDI
  * note, median Hz.  It checks that the output passes the input through
- * (or is silent while muted) and counts allocator calls made inside
- * run(), which must be none.
+ * (or is silent while muted), counts allocator calls made inside run(),
+ * which must be none, and the processor time spent in run().
  *
  *   lv2_host FILE BLOCK A4 MUTE       (BLOCK 0: a different length, 1 to 8192, each call)
  */
@@ -16,6 +16,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <lilv/lilv.h>
 #include <sndfile.h>
@@ -108,15 +109,20 @@ int main(int argc, char **argv) {
     float held = -1.0f;
     double onset = 0.0;
     int passedThrough = 1;
+    double runSeconds = 0.0; /* processor time inside run() */
     unsigned long seed = 1;
     for (sf_count_t at = 0; at < info.frames;) {
         seed = seed * 1103515245u + 12345u;
         size_t n = fixedBlock > 0 ? (size_t)fixedBlock : 1 + (size_t)(seed >> 8) % MAX_BLOCK;
         if ((sf_count_t)n > info.frames - at) n = (size_t)(info.frames - at);
         memcpy(in, mono + at, n * sizeof *in);
+        struct timespec before, after;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
         watching = 1;
         lilv_instance_run(instance, (uint32_t)n);
         watching = 0;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        runSeconds += (double)(after.tv_sec - before.tv_sec) + 1e-9 * (double)(after.tv_nsec - before.tv_nsec);
         for (size_t i = 0; i < n; ++i)
             if (out[i] != (mute > 0.5f ? 0.0f : in[i])) passedThrough = 0;
         at += (sf_count_t)n;
@@ -136,6 +142,7 @@ int main(int argc, char **argv) {
         printf("%.2f %d %.2f\n", onset, (int)held, heard[heardCount / 2]);
     }
     printf("passthrough %s\nallocations in run %d\n", passedThrough ? "ok" : "wrong", allocations);
+    printf("run seconds %.6f of %.6f\n", runSeconds, (double)info.frames / info.samplerate);
     lilv_instance_deactivate(instance);
     lilv_instance_free(instance);
     lilv_node_free(uri);
