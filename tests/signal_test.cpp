@@ -10,10 +10,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <latch>
 #include <thread>
 
+#include <sys/auxv.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "allocator_hook.hpp"
@@ -85,6 +88,53 @@ TEST(SignalHandler, FirstNamingCallsInsideMalloc) {
     for (int i = 0; i < 6; ++i) EXPECT_STREQ(seen[i], expected[i]) << "naming function " << i;
     dlclose(handle);
     alarm(0);
+}
+
+// A thread's first calls, every function that reads a name among them,
+// in a handler on an alternate stack of the least size the kernel asks
+// for, with a guard page under it; the library loaded lazily, as a host
+// that links it at build time gets it.  Bound at load, the calls fit; had
+// they run the loader's lazy binding (a few kilobytes of saved registers)
+// the guard page would end the process.
+std::size_t smallStackSize;
+
+extern "C" void firstCallsOnTheAlternateStack(int) {
+    firstCalls(0);
+    char a4[] = "A4";
+    escaped = reinterpret_cast<void *>(static_cast<std::intptr_t>(
+        library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
+        library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4)));
+}
+
+TEST(SignalHandler, FirstCallsOnTheSmallestAlternateStack) {
+    const unsigned long reported = getauxval(AT_MINSIGSTKSZ);
+    smallStackSize = reported != 0 ? reported : MINSIGSTKSZ;
+    const long page = sysconf(_SC_PAGESIZE);
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            void *handle = dlopen("libtunepitch.so.1", RTLD_LAZY | RTLD_LOCAL);
+            if (handle == nullptr || resolveAll(handle, library) != 0) _exit(2);
+            struct sigaction action {};
+            action.sa_handler = firstCallsOnTheAlternateStack;
+            action.sa_flags = SA_ONSTACK;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGUSR2, &action, nullptr);
+            std::thread thread([&] {
+                auto *memory = static_cast<char *>(mmap(nullptr, smallStackSize + static_cast<std::size_t>(page),
+                                                        PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+                mprotect(memory, static_cast<std::size_t>(page), PROT_NONE);
+                stack_t alternate{};
+                alternate.ss_sp = memory + page;
+                alternate.ss_size = smallStackSize;
+                sigaltstack(&alternate, nullptr);
+                std::raise(SIGUSR2);
+            });
+            thread.join();
+            _exit(std::strcmp(seen[0], "A4") == 0 && std::strcmp(seen[4], "C#-1") == 0 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "")
+        << "stack of " << smallStackSize << " bytes";
 }
 
 }  // namespace
