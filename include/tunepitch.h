@@ -73,12 +73,20 @@
 #  define TUNEPITCH_API
 #endif
 
+/* The calling convention, stated so that a Windows host compiled with
+ * another default (/Gz, /Gr) still calls these as the library defines them. */
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  define TUNEPITCH_CALL __cdecl
+#else
+#  define TUNEPITCH_CALL
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The interface version: 1.0, always. */
-TUNEPITCH_API float getTunerBundleVersionNumber(void);
+TUNEPITCH_API float TUNEPITCH_CALL getTunerBundleVersionNumber(void);
 
 /*
  * Frequency in hertz of a pitch name in pitch numbering.
@@ -90,7 +98,7 @@ TUNEPITCH_API float getTunerBundleVersionNumber(void);
  * Returns convertPitchToFreq() of the name, or 0.0 when the text does not
  * parse or its letter is not A..G.
  */
-TUNEPITCH_API double convertPitchStringToFreq(char *inString);
+TUNEPITCH_API double TUNEPITCH_CALL convertPitchStringToFreq(char *inString);
 
 /*
  * Equal-tempered frequency in hertz: C0 = 16.3516 Hz (taken as a float)
@@ -100,7 +108,7 @@ TUNEPITCH_API double convertPitchStringToFreq(char *inString);
  * Returns 0.0 when `pitchClass` (either case) is not A..G or `mod` is not
  * 0, ' ', '#' or 'b'.
  */
-TUNEPITCH_API double convertPitchToFreq(char pitchClass, char mod, int octave);
+TUNEPITCH_API double TUNEPITCH_CALL convertPitchToFreq(char pitchClass, char mod, int octave);
 
 /*
  * Frequency of the equal-tempered pitch nearest to a measured frequency:
@@ -109,7 +117,7 @@ TUNEPITCH_API double convertPitchToFreq(char pitchClass, char mod, int octave);
  * boundary between two pitches.  A very large frequency may give
  * +infinity.
  */
-TUNEPITCH_API double convertApproxFreqToPitchFreq(double frequency);
+TUNEPITCH_API double TUNEPITCH_CALL convertApproxFreqToPitchFreq(double frequency);
 
 /*
  * Name, in pitch numbering and with sharps only, of the pitch nearest to a
@@ -119,14 +127,14 @@ TUNEPITCH_API double convertApproxFreqToPitchFreq(double frequency);
  * Text: this function's per-thread buffer, valid until its next call on the
  * same thread.
  */
-TUNEPITCH_API char *convertApproxFreqToPitchString(double frequency);
+TUNEPITCH_API char *TUNEPITCH_CALL convertApproxFreqToPitchString(double frequency);
 
 /*
  * MIDI note number of a pitch name, read by the strict grammar of
  * convertPitchStringToFreq(): "C4" gives 60, "A4" 69, "C-1" 24 (read as
  * C1).  Returns 0 when the text does not parse or its letter is not A..G.
  */
-TUNEPITCH_API int convertPitchStringToMidiNote(char *inString);
+TUNEPITCH_API int TUNEPITCH_CALL convertPitchStringToMidiNote(char *inString);
 
 /*
  * MIDI note number 12 * (octave + 1) + semitone of a pitch ("B#3" is 60,
@@ -134,7 +142,7 @@ TUNEPITCH_API int convertPitchStringToMidiNote(char *inString);
  * `pitchClass` is not A..G, `mod` is not 0, ' ', '#' or 'b', or the number
  * does not fit in an int.  0 is also C-1.
  */
-TUNEPITCH_API int convertPitchToMidiNote(char pitchClass, char mod, int octave);
+TUNEPITCH_API int TUNEPITCH_CALL convertPitchToMidiNote(char pitchClass, char mod, int octave);
 
 /*
  * Pitch name of a MIDI note: 60 gives "C4", 61 "C#4", 0 "C-1", 1 "C#-1",
@@ -142,7 +150,7 @@ TUNEPITCH_API int convertPitchToMidiNote(char pitchClass, char mod, int octave);
  * exceed four characters.  Text: this function's per-thread buffer, valid
  * until its next call on the same thread.
  */
-TUNEPITCH_API char *convertMidiNoteToPitchString(int midiNote);
+TUNEPITCH_API char *TUNEPITCH_CALL convertMidiNoteToPitchString(int midiNote);
 
 /*
  * MIDI-pitch name of a MIDI note: 60 gives "C5", 0 "C0", 127 "G10".
@@ -150,7 +158,7 @@ TUNEPITCH_API char *convertMidiNoteToPitchString(int midiNote);
  * characters.  Text: this function's per-thread buffer, valid until its
  * next call on the same thread.
  */
-TUNEPITCH_API char *convertMidiNoteToMidiPitchString(int midiNote);
+TUNEPITCH_API char *TUNEPITCH_CALL convertMidiNoteToMidiPitchString(int midiNote);
 
 /*
  * MIDI-pitch name (octave + 1) of a pitch in pitch numbering: 'A', 0, 4
@@ -160,7 +168,7 @@ TUNEPITCH_API char *convertMidiNoteToMidiPitchString(int midiNote);
  * function's per-thread buffer, valid until its next call on the same
  * thread.
  */
-TUNEPITCH_API char *convertPitchToMidiPitch(char pitchClass, char mod, int octave);
+TUNEPITCH_API char *TUNEPITCH_CALL convertPitchToMidiPitch(char pitchClass, char mod, int octave);
 
 /*
  * Pitch name (octave - 1) of a pitch in MIDI-pitch numbering: 'A', 0, 5
@@ -170,7 +178,7 @@ TUNEPITCH_API char *convertPitchToMidiPitch(char pitchClass, char mod, int octav
  * function's per-thread buffer, valid until its next call on the same
  * thread.
  */
-TUNEPITCH_API char *convertMidiPitchToPitch(char pitchClass, char mod, int octave);
+TUNEPITCH_API char *TUNEPITCH_CALL convertMidiPitchToPitch(char pitchClass, char mod, int octave);
 
 /*
  * Rewrites a pitch name in MIDI-pitch numbering: "A4" gives "A5", "a#4"
@@ -183,14 +191,14 @@ TUNEPITCH_API char *convertMidiPitchToPitch(char pitchClass, char mod, int octav
  * name would exceed four characters.  Text: this function's per-thread
  * buffer, valid until its next call on the same thread.
  */
-TUNEPITCH_API char *convertPitchStringToMidiPitchString(char *inString);
+TUNEPITCH_API char *TUNEPITCH_CALL convertPitchStringToMidiPitchString(char *inString);
 
 /*
  * Upper-case letter of a name: the first character, upper-cased, when it is
  * A..G ("a4" gives 'A'; the length is not looked at).  Returns '0' (the
  * digit zero) otherwise.
  */
-TUNEPITCH_API char pitchClassFromPitchString(char *inString);
+TUNEPITCH_API char TUNEPITCH_CALL pitchClassFromPitchString(char *inString);
 
 /*
  * Middle character of a three-character name whose first character is a
@@ -199,14 +207,14 @@ TUNEPITCH_API char pitchClassFromPitchString(char *inString);
  * 'B', "C-1" '-'.  Returns '0' (the digit zero) otherwise, also for every
  * two-character name.
  */
-TUNEPITCH_API char modifierFromPitchString(char *inString);
+TUNEPITCH_API char TUNEPITCH_CALL modifierFromPitchString(char *inString);
 
 /*
  * Octave digit of a two- or three-character name whose first character is
  * a letter A..G: "A#4" gives 4, "C-1" 1.  Returns 0 otherwise, which is
  * also octave 0.
  */
-TUNEPITCH_API int octaveFromPitchString(char *inString);
+TUNEPITCH_API int TUNEPITCH_CALL octaveFromPitchString(char *inString);
 
 #ifdef __cplusplus
 }

@@ -55,50 +55,50 @@ char *handOut(Buffer &buffer, Name name) {
 
 extern "C" {
 
-TUNEPITCH_API float getTunerBundleVersionNumber(void) { return 1.0f; }
+TUNEPITCH_API float TUNEPITCH_CALL getTunerBundleVersionNumber(void) { return 1.0f; }
 
-TUNEPITCH_API double convertPitchStringToFreq(char *inString) { return tunepitch::frequencyOfName(inString); }
+TUNEPITCH_API double TUNEPITCH_CALL convertPitchStringToFreq(char *inString) { return tunepitch::frequencyOfName(inString); }
 
-TUNEPITCH_API double convertPitchToFreq(char pitchClass, char mod, int octave) {
+TUNEPITCH_API double TUNEPITCH_CALL convertPitchToFreq(char pitchClass, char mod, int octave) {
     return tunepitch::frequencyOfPitch(pitchClass, mod, octave);
 }
 
-TUNEPITCH_API double convertApproxFreqToPitchFreq(double frequency) { return tunepitch::snappedFrequency(frequency); }
+TUNEPITCH_API double TUNEPITCH_CALL convertApproxFreqToPitchFreq(double frequency) { return tunepitch::snappedFrequency(frequency); }
 
-TUNEPITCH_API char *convertApproxFreqToPitchString(double frequency) {
+TUNEPITCH_API char *TUNEPITCH_CALL convertApproxFreqToPitchString(double frequency) {
     return handOut(approxFreqToPitchStringBuffer, tunepitch::snappedName(frequency));
 }
 
-TUNEPITCH_API int convertPitchStringToMidiNote(char *inString) { return tunepitch::midiNoteOfName(inString); }
+TUNEPITCH_API int TUNEPITCH_CALL convertPitchStringToMidiNote(char *inString) { return tunepitch::midiNoteOfName(inString); }
 
-TUNEPITCH_API int convertPitchToMidiNote(char pitchClass, char mod, int octave) {
+TUNEPITCH_API int TUNEPITCH_CALL convertPitchToMidiNote(char pitchClass, char mod, int octave) {
     return tunepitch::midiNoteOfPitch(pitchClass, mod, octave);
 }
 
-TUNEPITCH_API char *convertMidiNoteToPitchString(int midiNote) {
+TUNEPITCH_API char *TUNEPITCH_CALL convertMidiNoteToPitchString(int midiNote) {
     return handOut(midiNoteToPitchStringBuffer, tunepitch::pitchNameOfMidiNote(midiNote));
 }
 
-TUNEPITCH_API char *convertMidiNoteToMidiPitchString(int midiNote) {
+TUNEPITCH_API char *TUNEPITCH_CALL convertMidiNoteToMidiPitchString(int midiNote) {
     return handOut(midiNoteToMidiPitchStringBuffer, tunepitch::midiPitchNameOfMidiNote(midiNote));
 }
 
-TUNEPITCH_API char *convertPitchToMidiPitch(char pitchClass, char mod, int octave) {
+TUNEPITCH_API char *TUNEPITCH_CALL convertPitchToMidiPitch(char pitchClass, char mod, int octave) {
     return handOut(pitchToMidiPitchBuffer, tunepitch::midiPitchNameOfPitch(pitchClass, mod, octave));
 }
 
-TUNEPITCH_API char *convertMidiPitchToPitch(char pitchClass, char mod, int octave) {
+TUNEPITCH_API char *TUNEPITCH_CALL convertMidiPitchToPitch(char pitchClass, char mod, int octave) {
     return handOut(midiPitchToPitchBuffer, tunepitch::pitchNameOfMidiPitch(pitchClass, mod, octave));
 }
 
-TUNEPITCH_API char *convertPitchStringToMidiPitchString(char *inString) {
+TUNEPITCH_API char *TUNEPITCH_CALL convertPitchStringToMidiPitchString(char *inString) {
     return handOut(pitchStringToMidiPitchStringBuffer, tunepitch::midiPitchNameOfName(inString));
 }
 
-TUNEPITCH_API char pitchClassFromPitchString(char *inString) { return tunepitch::pitchClassField(inString); }
+TUNEPITCH_API char TUNEPITCH_CALL pitchClassFromPitchString(char *inString) { return tunepitch::pitchClassField(inString); }
 
-TUNEPITCH_API char modifierFromPitchString(char *inString) { return tunepitch::modifierField(inString); }
+TUNEPITCH_API char TUNEPITCH_CALL modifierFromPitchString(char *inString) { return tunepitch::modifierField(inString); }
 
-TUNEPITCH_API int octaveFromPitchString(char *inString) { return tunepitch::octaveField(inString); }
+TUNEPITCH_API int TUNEPITCH_CALL octaveFromPitchString(char *inString) { return tunepitch::octaveField(inString); }
 
 }  // extern "C"
