@@ -91,24 +91,25 @@ TEST(SignalHandler, FirstNamingCallsInsideMalloc) {
 }
 
 // A thread's first calls, every function that reads a name among them,
-// in a handler on an alternate stack of the least size the kernel asks
-// for, with a guard page under it; the library loaded lazily, as a host
-// that links it at build time gets it.  Bound at load, the calls fit; had
-// they run the loader's lazy binding (a few kilobytes of saved registers)
-// the guard page would end the process.
+// in a handler on a small alternate stack with a guard page under it: the
+// least the kernel asks for (its signal frame) and 1 KiB for the handler
+// itself.  The library is loaded lazily, as a host that links it at build
+// time gets it.  Bound at load, the calls fit; had they run the loader's
+// lazy binding (a few kilobytes of saved registers) the guard page would
+// end the process.
 std::size_t smallStackSize;
 
 extern "C" void firstCallsOnTheAlternateStack(int) {
     firstCalls(0);
     char a4[] = "A4";
-    escaped = reinterpret_cast<void *>(static_cast<std::intptr_t>(
-        library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
-        library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4)));
+    escaped = reinterpret_cast<void *>(
+        static_cast<std::intptr_t>(library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
+                                   library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4)));
 }
 
-TEST(SignalHandler, FirstCallsOnTheSmallestAlternateStack) {
+TEST(SignalHandler, FirstCallsOnASmallAlternateStack) {
     const unsigned long reported = getauxval(AT_MINSIGSTKSZ);
-    smallStackSize = reported != 0 ? reported : MINSIGSTKSZ;
+    smallStackSize = (reported != 0 ? reported : MINSIGSTKSZ) + 1024;
     const long page = sysconf(_SC_PAGESIZE);
     EXPECT_EXIT(
         {

@@ -4,6 +4,7 @@
 
 #include "tunepitch.h"
 
+#include "boundary/returned.hpp"
 #include "conversions/frequency.hpp"
 #include "conversions/midi.hpp"
 #include "conversions/renumbering.hpp"
@@ -57,19 +58,25 @@ extern "C" {
 
 TUNEPITCH_API float TUNEPITCH_CALL getTunerBundleVersionNumber(void) { return 1.0f; }
 
-TUNEPITCH_API double TUNEPITCH_CALL convertPitchStringToFreq(char *inString) { return tunepitch::frequencyOfName(inString); }
-
-TUNEPITCH_API double TUNEPITCH_CALL convertPitchToFreq(char pitchClass, char mod, int octave) {
-    return tunepitch::frequencyOfPitch(pitchClass, mod, octave);
+TUNEPITCH_API double TUNEPITCH_CALL convertPitchStringToFreq(char *inString) {
+    return tunepitch::returned(tunepitch::frequencyOfName(inString));
 }
 
-TUNEPITCH_API double TUNEPITCH_CALL convertApproxFreqToPitchFreq(double frequency) { return tunepitch::snappedFrequency(frequency); }
+TUNEPITCH_API double TUNEPITCH_CALL convertPitchToFreq(char pitchClass, char mod, int octave) {
+    return tunepitch::returned(tunepitch::frequencyOfPitch(pitchClass, mod, octave));
+}
+
+TUNEPITCH_API double TUNEPITCH_CALL convertApproxFreqToPitchFreq(double frequency) {
+    return tunepitch::returned(tunepitch::snappedFrequency(frequency));
+}
 
 TUNEPITCH_API char *TUNEPITCH_CALL convertApproxFreqToPitchString(double frequency) {
     return handOut(approxFreqToPitchStringBuffer, tunepitch::snappedName(frequency));
 }
 
-TUNEPITCH_API int TUNEPITCH_CALL convertPitchStringToMidiNote(char *inString) { return tunepitch::midiNoteOfName(inString); }
+TUNEPITCH_API int TUNEPITCH_CALL convertPitchStringToMidiNote(char *inString) {
+    return tunepitch::midiNoteOfName(inString);
+}
 
 TUNEPITCH_API int TUNEPITCH_CALL convertPitchToMidiNote(char pitchClass, char mod, int octave) {
     return tunepitch::midiNoteOfPitch(pitchClass, mod, octave);
@@ -95,7 +102,9 @@ TUNEPITCH_API char *TUNEPITCH_CALL convertPitchStringToMidiPitchString(char *inS
     return handOut(pitchStringToMidiPitchStringBuffer, tunepitch::midiPitchNameOfName(inString));
 }
 
-TUNEPITCH_API char TUNEPITCH_CALL pitchClassFromPitchString(char *inString) { return tunepitch::pitchClassField(inString); }
+TUNEPITCH_API char TUNEPITCH_CALL pitchClassFromPitchString(char *inString) {
+    return tunepitch::pitchClassField(inString);
+}
 
 TUNEPITCH_API char TUNEPITCH_CALL modifierFromPitchString(char *inString) { return tunepitch::modifierField(inString); }
 
