@@ -9,10 +9,24 @@ set(CMAKE_SYSTEM_NAME Darwin)
 if(NOT TUNEPITCH_ZIG_TARGET)
     set(TUNEPITCH_ZIG_TARGET aarch64-macos)
 endif()
+# The oldest macOS each architecture declares: arm64 Macs start at 11.0;
+# x86-64 hosts still run 10.13.  zig ships macOS headers from 11 on only,
+# so the code is compiled against those and the objects are marked for
+# 10.13 by the triple clang itself is given; what the library imports
+# (__DefaultRuneLocale, ___maskrune, ___toupper, thread-local variables)
+# is all there since 10.7.
 if(TUNEPITCH_ZIG_TARGET MATCHES "^aarch64")
     set(CMAKE_SYSTEM_PROCESSOR arm64)
+    set(TUNEPITCH_MACOS_MIN 11.0)
 else()
     set(CMAKE_SYSTEM_PROCESSOR x86_64)
+    set(TUNEPITCH_MACOS_MIN 10.13)
+    set(_triple "-Xclang -triple -Xclang x86_64-apple-macosx10.13.0")
+    string(APPEND CMAKE_C_FLAGS_INIT " ${_triple}")
+    string(APPEND CMAKE_CXX_FLAGS_INIT " ${_triple}")
+endif()
+if(NOT TUNEPITCH_ZIG_TARGET MATCHES "macos\\.")
+    string(APPEND TUNEPITCH_ZIG_TARGET ".11.0")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
 
@@ -26,3 +40,4 @@ set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/zig-macos-rules
 # compiler driver.
 set(TUNEPITCH_LINKER_TAKES_RAW_OPTIONS ON)
 set(TUNEPITCH_CANNOT_RUN_TESTS ON)
+
