@@ -41,3 +41,6 @@ set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/zig-macos-rules
 set(TUNEPITCH_LINKER_TAKES_RAW_OPTIONS ON)
 set(TUNEPITCH_CANNOT_RUN_TESTS ON)
 
+# Archives with a Mach-O symbol index, which lipo and Apple's linker read.
+find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
