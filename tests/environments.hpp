@@ -13,6 +13,21 @@
 #  include <xmmintrin.h>
 #endif
 
+// newlib's fenv for ARM declares the functions but none of the exception
+// or rounding macros: no environment can be set up there, and every row
+// reports itself unavailable.
+#if !defined(FE_INVALID) || !defined(FE_TONEAREST)
+#  define TUNEPITCH_NO_FENV
+#  define FE_INVALID 0
+#  define FE_DIVBYZERO 0
+#  define FE_OVERFLOW 0
+#  define FE_UNDERFLOW 0
+#  define FE_TONEAREST 0
+#  define FE_UPWARD 0
+#  define FE_DOWNWARD 0
+#  define FE_TOWARDZERO 0
+#endif
+
 namespace environments {
 
 // The four exceptions that no call may raise; inexact may be raised.
@@ -34,7 +49,11 @@ struct Environment {
     bool (*enter)();  // false where this processor or C library cannot set it up
 };
 
+#if defined(TUNEPITCH_NO_FENV)
+inline bool rounding(int) { return false; }
+#else
 inline bool rounding(int mode) { return std::fesetround(mode) == 0; }
+#endif
 
 // Flush-to-zero and denormals-are-zero, as audio engines set them.
 inline bool flushingToZero() {
@@ -88,6 +107,11 @@ struct Outcome {
 // library's calls, with inputs worked out beforehand.
 template <typename Calls>
 Outcome run(const Environment &environment, Calls calls) {
+#if defined(TUNEPITCH_NO_FENV)
+    (void)environment;
+    (void)calls;
+    return Outcome{false, 0};
+#else
     std::fenv_t saved;
     std::fegetenv(&saved);
 #if defined(__SSE2__)
@@ -110,6 +134,7 @@ Outcome run(const Environment &environment, Calls calls) {
 #endif
     std::signal(SIGFPE, previous);
     return outcome;
+#endif
 }
 
 }  // namespace environments

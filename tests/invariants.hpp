@@ -4,6 +4,7 @@
 // Each check returns nullptr when everything holds, or what broke.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -161,7 +162,10 @@ inline Fault checkTriple(char pitchClass, char mod, int octave, std::uint64_t &d
     if (!(base > 0.0 && base < 33.0) && valid) return "octave-0 frequency";
 
     const double freq = convertPitchToFreq(pitchClass, mod, octave);
-    if (freq != (valid ? std::ldexp(base, octave) : 0.0)) return "frequency of a triple";
+    // Every octave beyond 4096 either way over- or underflows alike; newlib's
+    // ldexp gets the largest ones wrong, its own exponent sum overflowing.
+    const int scale = std::clamp(octave, -4096, 4096);
+    if (freq != (valid ? std::ldexp(base, scale) : 0.0)) return "frequency of a triple";
 
     const int midi = convertPitchToMidiNote(pitchClass, mod, octave);
     const long long offset = convertPitchToMidiNote(pitchClass, mod, -1);  // C-1 is note 0

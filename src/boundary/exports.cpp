@@ -23,11 +23,17 @@ using tunepitch::Name;
 // thread, or at dlopen for threads that already exist.  The general model
 // would let the loader allocate a thread's block lazily, through malloc,
 // on its first naming call, which could deadlock in a signal handler that
-// interrupted malloc.  dlopen takes the 30 bytes from the static TLS
+// interrupted malloc.  dlopen takes the 45 bytes from the static TLS
 // reserve that glibc keeps for such libraries, or fails cleanly if none is
 // left.  Other loaders (musl) allocate every block eagerly and may reject
 // initial-exec TLS in a dlopened library, so they keep the default.
-#if defined(__GLIBC__)
+//
+// Built for a target without threads (TUNEPITCH_SINGLE_THREADED, a
+// microcontroller's firmware), they are plain static buffers, shared by
+// every caller.
+#if defined(TUNEPITCH_SINGLE_THREADED)
+#  define TUNEPITCH_THREAD_BUFFER constinit
+#elif defined(__GLIBC__)
 #  define TUNEPITCH_THREAD_BUFFER constinit thread_local __attribute__((tls_model("initial-exec")))
 #else
 #  define TUNEPITCH_THREAD_BUFFER constinit thread_local

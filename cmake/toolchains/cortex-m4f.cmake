@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: MIT
+# A Cortex-M4F microcontroller, as hardware tuners (pedals, clip-on
+# tuners) are built: Debian's gcc-arm-none-eabi with newlib, hard floats.
+# Test programs link newlib's semihosting runtime (rdimon), a vector table
+# that turns the FPU on (cortex-m4f-startup.c, added by the tests) and a
+# memory map for QEMU's MPS2 AN386 board, under which they run.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR cortex-m4)
+set(CMAKE_C_COMPILER arm-none-eabi-gcc)
+set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
+set(_cpu "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16")
+set(CMAKE_C_FLAGS_INIT "${_cpu}")
+# newlib declares POSIX functions (which GoogleTest uses) only when asked,
+# and has no PATH_MAX; GoogleTest goes without POSIX regular expressions
+# and stream redirection, which the board lacks.
+set(CMAKE_CXX_FLAGS_INIT "${_cpu} -D_GNU_SOURCE -DPATH_MAX=256 -DGTEST_HAS_POSIX_RE=0 -DGTEST_HAS_STREAM_REDIRECTION=0")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_cpu} --specs=rdimon.specs -T${CMAKE_CURRENT_LIST_DIR}/cortex-m4f.ld")
+# CMake's checks build archives: a program needs the startup file.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_FIND_ROOT_PATH /usr/lib/arm-none-eabi)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(TUNEPITCH_STARTUP_SOURCE ${CMAKE_CURRENT_LIST_DIR}/cortex-m4f-startup.c)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/qemu-m4-run.sh)
