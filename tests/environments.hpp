@@ -114,9 +114,9 @@ Outcome run(const Environment &environment, Calls calls) {
 #else
     std::fenv_t saved;
     std::fegetenv(&saved);
-#if defined(__SSE2__)
+#  if defined(__SSE2__)
     const unsigned savedCsr = _mm_getcsr();
-#endif
+#  endif
     void (*const previous)(int) = std::signal(SIGFPE, reportTrap);
     current = environment.name;
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -125,13 +125,13 @@ Outcome run(const Environment &environment, Calls calls) {
         calls();
         outcome.raised = std::fetestexcept(forbidden);
     }
-#if defined(__GLIBC__)
+#  if defined(__GLIBC__)
     fedisableexcept(FE_ALL_EXCEPT);
-#endif
+#  endif
     std::fesetenv(&saved);
-#if defined(__SSE2__)
+#  if defined(__SSE2__)
     _mm_setcsr(savedCsr);
-#endif
+#  endif
     std::signal(SIGFPE, previous);
     return outcome;
 #endif
