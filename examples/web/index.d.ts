@@ -6,7 +6,10 @@
  * A `char` is a one-character string, '' for the 0 byte.  Names have at
  * most four characters; middle C is C4 and MIDI note 60; a MIDI-pitch name
  * numbers every octave one higher.  Each function returns its failure
- * value rather than throwing; only arguments of the wrong kind throw.
+ * value rather than throwing; only arguments of the wrong kind throw: a
+ * TypeError for a missing argument or one of the wrong type (a non-integer
+ * where C takes an int), a RangeError for an integer outside a C int or a
+ * character outside a byte.
  */
 export interface Tunepitch {
     /** The interface version: 1.0, always. */
@@ -39,31 +42,16 @@ export interface Tunepitch {
     modifierFromPitchString(inString: string | null): string;
     /** Octave digit of a two- or three-character name; 0 otherwise. */
     octaveFromPitchString(inString: string | null): number;
-    /** The tuner engine: mono samples in, what a tuner shows out. */
-    readonly tuner: {
-        /** Starts a tuner for a sample rate (8000 to 192000 Hz), at A4 = 440 Hz; it analyses every `hop` samples. */
-        start(sampleRate: number): { hop: number };
-        /** The reference pitch A4, 415 to 466 Hz; false (and the reference kept) for any other value. */
-        setReference(a4: number): boolean;
-        /** Feeds mono samples (full scale +-1) and gives the display after the last analysis. */
-        process(samples: Float32Array): TunerDisplay;
-    };
 }
 
-/** What the tuner shows: a held note, or none (`sounding` false, `name` '', `midiNote` -1). */
-export interface TunerDisplay {
-    sounding: boolean;
-    name: string;
-    midiNote: number;
-    /** Hz measured, the median of the latest analyses; 0 with no note. */
-    frequency: number;
-    /** From the note's pitch at the reference; 0 with no note. */
-    cents: number;
-    /** dBFS (RMS) of the newest analysis window. */
-    level: number;
-    /** Seconds of audio analysed so far. */
-    time: number;
+/** Where the module's .wasm comes from: by default from beside the package's files (read from disk in node,
+ * fetched in a browser).  A bundler that moves the file needs `locateFile`; `wasmBinary` gives the bytes. */
+export interface ModuleOptions {
+    /** The URL or path of a module file, given its name ("tunepitch-wasm.wasm"). */
+    locateFile?: (file: string, prefix: string) => string;
+    /** The .wasm file's bytes. */
+    wasmBinary?: ArrayBuffer | Uint8Array;
 }
 
 /** Loads the WebAssembly module, in node or in a browser. */
-export default function createTunepitch(options?: { wasmBinary?: ArrayBuffer | Uint8Array }): Promise<Tunepitch>;
+export default function createTunepitch(options?: ModuleOptions): Promise<Tunepitch>;

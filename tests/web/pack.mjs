@@ -7,7 +7,9 @@ const dir = process.argv[2];
 const out = execFileSync('npm', ['pack', '--dry-run', '--json', '--offline'], { cwd: dir, encoding: 'utf8' });
 const [report] = JSON.parse(out);
 const files = report.files.map((f) => f.path).sort();
-const expected = ['LICENSE', 'index.d.ts', 'index.js', 'package.json', 'tunepitch-wasm.js', 'tunepitch-wasm.wasm'];
+const expected = ['LICENSE', 'README.md', 'index.cjs', 'index.d.cts', 'index.d.ts', 'index.js', 'load-browser.js',
+    'load-node.js', 'package.json', 'text.js', 'tunepitch-wasm.js', 'tunepitch-wasm.wasm', 'tuner.cjs', 'tuner.d.cts',
+    'tuner.d.ts', 'tuner.js'];
 if (JSON.stringify(files) !== JSON.stringify(expected)) {
     console.error(`npm pack would pack ${files.join(', ')}; expected ${expected.join(', ')}`);
     process.exit(1);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Runs on the audio thread: mixes the microphone to mono and posts it to
-// the page in blocks, where the detector runs.
+// the page in blocks of 256 samples (the engine's hop), where the tuner
+// engine runs.
 class Capture extends AudioWorkletProcessor {
     constructor() {
         super();
-        this.block = new Float32Array(1024);
+        this.block = new Float32Array(256);
         this.filled = 0;
     }
 
@@ -18,7 +19,7 @@ class Capture extends AudioWorkletProcessor {
                 this.block[this.filled++] = sum / channels.length;
                 if (this.filled === this.block.length) {
                     this.port.postMessage(this.block, [this.block.buffer]);
-                    this.block = new Float32Array(1024);
+                    this.block = new Float32Array(256);
                     this.filled = 0;
                 }
             }
