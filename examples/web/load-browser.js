@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Loading the WebAssembly module in a browser or a worker: the .wasm is
-// fetched from beside this file, unless the caller says where it is
-// (locateFile, as a bundler that moves it needs) or gives its bytes.
+// Loading the WebAssembly module in a browser or a worker: the module's
+// glue fetches its .wasm from beside itself (a literal new URL(...,
+// import.meta.url), which bundlers such as vite follow), unless the caller
+// says where it is (locateFile, as a bundler that moves it needs) or gives
+// its bytes (wasmBinary).
 import createTunepitchModule from './tunepitch-wasm.js';
 
-export async function loadModule(options = {}) {
-    const moduleOptions = { ...options };
-    if (moduleOptions.wasmBinary === undefined && moduleOptions.locateFile === undefined) {
-        moduleOptions.locateFile = (file) => new URL(file, import.meta.url).href;
-    }
-    return createTunepitchModule(moduleOptions);
+export function loadModule(options = {}) {
+    return createTunepitchModule({ ...options });
 }

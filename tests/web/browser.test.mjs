@@ -6,16 +6,14 @@
 // page is served on 127.0.0.1 only.  Exit 77 without chromium, fluidsynth
 // or the sound font.
 //   node browser.test.mjs build/web/tuner screenshot.png
-import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, extname } from 'node:path';
+import { join } from 'node:path';
+import { chromium, which, serve, openBrowser, openPage } from './chromium.mjs';
 
 const [tunerDir, screenshotPath] = process.argv.slice(2);
 const soundFont = process.env.TUNEPITCH_SOUND_FONT || '/usr/share/sounds/sf2/TimGM6mb.sf2';
-const which = (p) => spawnSync('sh', ['-c', `command -v ${p}`], { encoding: 'utf8' }).stdout.trim();
-const chromium = process.env.CHROMIUM || which('chromium') || which('chromium-browser');
 if (!chromium || !which('fluidsynth') || !existsSync(soundFont)) {
     console.log('chromium, fluidsynth or the sound font is missing (Debian: chromium, fluidsynth, timgm6mb-soundfont): skipped');
     process.exit(77);
@@ -37,58 +35,18 @@ function render(program, note, seconds = 8) {
     return wav;
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 // Under /broken/ the same page, its audio worklet missing.
-const server = createServer((req, res) => {
-    let path = new URL(req.url, 'http://127.0.0.1').pathname;
-    const broken = path.startsWith('/broken/');
-    if (broken) path = path.slice('/broken'.length);
-    path = path.replace(/^\/$/, '/index.html');
-    if (broken && path === '/capture-worklet.js') { res.writeHead(404).end(); return; }
-    const file = join(tunerDir, path.replace(/\.\./g, ''));
-    if (!existsSync(file)) { res.writeHead(404).end(); return; }
-    res.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream' }).end(readFileSync(file));
+const { server, url } = await serve(tunerDir, (path) => {
+    if (!path.startsWith('/broken/')) return path;
+    return path === '/broken/capture-worklet.js' ? 404 : path.slice('/broken'.length);
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-// One browser: commands on fd 3, replies on fd 4, each message ended by NUL.
-function openBrowser(extraFlags) {
-    const flags = ['--headless=new', '--remote-debugging-pipe', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${mkdtempSync(join(work, 'profile-'))}`,
-        ...extraFlags];
-    if (process.getuid?.() === 0) flags.push('--no-sandbox');
-    const child = spawn(chromium, [...flags, 'about:blank'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-    let pending = Buffer.alloc(0), nextId = 1;
-    const waiting = new Map();
-    child.stdio[4].on('data', (chunk) => {
-        pending = Buffer.concat([pending, chunk]);
-        let end;
-        while ((end = pending.indexOf(0)) >= 0) {
-            const message = JSON.parse(pending.subarray(0, end).toString());
-            pending = pending.subarray(end + 1);
-            const w = waiting.get(message.id);
-            if (w) { waiting.delete(message.id); message.error ? w.reject(new Error(message.error.message)) : w.resolve(message.result); }
-        }
-    });
-    const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
-        const id = nextId++;
-        waiting.set(id, { resolve, reject });
-        child.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-    });
-    return { child, send };
-}
 
 // Opens the page, presses Start as a person does (a real mouse click on
 // the button), and reads #note and #message until `wanted` holds.
 async function showing(extraFlags, wanted, seconds, screenshot, { path = '', phone = false, until = null } = {}) {
-    const browser = openBrowser(extraFlags);
+    const browser = openBrowser(work, extraFlags);
     try {
-        const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
-        const { sessionId } = await browser.send('Target.attachToTarget', { targetId, flatten: true });
-        const evaluate = async (expression) =>
-            (await browser.send('Runtime.evaluate', { expression, returnByValue: true }, sessionId)).result.value;
+        const { sessionId, evaluate } = await openPage(browser);
         await browser.send('Emulation.setDeviceMetricsOverride', phone
             ? { width: 390, height: 844, deviceScaleFactor: 2, mobile: true }
             : { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false }, sessionId);
@@ -124,9 +82,7 @@ async function showing(extraFlags, wanted, seconds, screenshot, { path = '', pho
         return { before, note, message, detail: await read('detail'), later,
             meter: await evaluate(`document.getElementById('meter').getAttribute('aria-valuetext')`) };
     } finally {
-        const exited = new Promise((resolve) => browser.child.once('exit', resolve));
-        browser.child.kill();
-        await exited;
+        await browser.close();
     }
 }
 

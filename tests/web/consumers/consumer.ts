@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// A strict TypeScript consumer of both entries; the wrong calls must be
+// type errors.
+import createTunepitch, { type ModuleOptions } from 'tunepitch';
+import createTuner, { type TunerDisplay } from 'tunepitch/tuner';
+
+const options: ModuleOptions = { locateFile: (file: string) => `/assets/${file}` };
+const tp = await createTunepitch(options);
+const name: string = tp.convertApproxFreqToPitchString(441.3);
+const midi: number = tp.convertPitchStringToMidiNote(name);
+// @ts-expect-error a MIDI note is a number
+tp.convertMidiNoteToPitchString('A4');
+// @ts-expect-error the tuner is not part of the library's object
+tp.tuner;
+const tuner = await createTuner({ sampleRate: 48000, a4: 442 });
+const shown: TunerDisplay = tuner.process(new Float32Array(256));
+// @ts-expect-error the sample rate is required
+await createTuner({});
+export const seen = [name, midi, shown.sounding, tuner.hop];
