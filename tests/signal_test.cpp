@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <latch>
 #include <thread>
@@ -98,13 +97,13 @@ TEST(SignalHandler, FirstNamingCallsInsideMalloc) {
 // lazy binding (a few kilobytes of saved registers) the guard page would
 // end the process.
 std::size_t smallStackSize;
+volatile int readers;  // the readers' results, kept
 
 extern "C" void firstCallsOnTheAlternateStack(int) {
     firstCalls(0);
     char a4[] = "A4";
-    escaped = reinterpret_cast<void *>(
-        static_cast<std::intptr_t>(library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
-                                   library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4)));
+    readers = library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
+              library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4);
 }
 
 TEST(SignalHandler, FirstCallsOnASmallAlternateStack) {
