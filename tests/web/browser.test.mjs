@@ -178,6 +178,28 @@ for (const [browserName, makePage] of browsers) {
     const { note: shown, later } = await showing(makePage, { wav: render(0, 69, 1) }, (n) => n === 'A4', 20,
         { until: `document.getElementById('note').classList.contains('gone') && document.getElementById('needle').hidden` });
     check(shown === 'A4' && later === true, `${browserName}: the end of a note dims ${JSON.stringify(shown)} and hides the needle`);
+    // The reference pitch: a value out of range is said beside the field,
+    // and the last good one is kept across visits.
+    {
+        const page = await makePage({});
+        try {
+            const settle = () => new Promise((r) => setTimeout(r, 500));
+            const type = (value) => page.evaluate(`(() => { const r = document.getElementById('reference');
+                r.value = '${value}'; r.dispatchEvent(new Event('input')); return true; })()`);
+            await page.open('', false);
+            await settle();
+            await type('442');
+            await type('500');
+            const said = await page.evaluate(`document.getElementById('reference-note').textContent`);
+            await page.open('', false);
+            await settle();
+            const kept = await page.evaluate(`document.getElementById('reference').value`);
+            check(said === '415 to 466 Hz; tuning to 442 Hz' && kept === '442',
+                `${browserName}: A4 = 500 says ${JSON.stringify(said)}, and 442 is kept across visits (${kept})`);
+        } finally {
+            await page.close();
+        }
+    }
     // A refused microphone, none at all and a missing worklet each say so.
     for (const [what, microphone, expected, path] of [
         ['a refused microphone', { refused: true }, /refused/, ''],
