@@ -47,18 +47,20 @@ const Row rows[] = {
 };
 // clang-format on
 
-TEST(FloatingPointEnvironment, ExactRows) {
-    ASSERT_NE(std::fpclassify(std::ldexp(c0, -1030)), FP_NORMAL);  // the row really is subnormal
-    for (const Row &row : rows) {
-        double got = 0;
-        const environments::Outcome outcome = environments::run(row.environment, [&] { got = row.call(); });
-        if (!outcome.entered) {
-            std::printf("not available here: %s\n", row.environment.name);
-            continue;
-        }
-        EXPECT_EQ(bits(got), bits(row.expected)) << row.environment.name << ": " << got << " for " << row.expected;
-        EXPECT_EQ(outcome.raised, 0) << row.environment.name << ": exception flags raised";
-    }
+class FloatingPointEnvironment : public testing::TestWithParam<Row> {};
+
+// Each row in its environment; a row whose environment this processor or
+// C library cannot set up is skipped, and says so.
+TEST_P(FloatingPointEnvironment, ExactRow) {
+    const Row &row = GetParam();
+    ASSERT_NE(std::fpclassify(std::ldexp(c0, -1030)), FP_NORMAL);  // the subnormal rows really are subnormal
+    double got = 0;
+    const environments::Outcome outcome = environments::run(row.environment, [&] { got = row.call(); });
+    if (!outcome.entered) GTEST_SKIP() << "not available here: " << row.environment.name;
+    EXPECT_EQ(bits(got), bits(row.expected)) << row.environment.name << ": " << got << " for " << row.expected;
+    EXPECT_EQ(outcome.raised, 0) << row.environment.name << ": exception flags raised";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, FloatingPointEnvironment, testing::ValuesIn(rows));
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -49,6 +50,21 @@ TEST(PitchFrequency, OctaveZeroOfEveryLetterAndModifier) {
         EXPECT_EQ(convertPitchStringToFreq(text(row.name)), row.freq) << row.name;
         const char mod = row.name[2] != 0 ? row.name[1] : char{0};
         EXPECT_EQ(convertPitchToFreq(row.name[0], mod, 0), row.freq) << row.name;
+    }
+}
+
+// Every octave from -1100 to 0 of every letter and modifier is the octave-0
+// pitch scaled as std::ldexp scales it: subnormal results rounded once, to
+// nearest with ties to even, and those past the least subnormal to zero.
+TEST(PitchFrequency, ScaledAsLdexpScales) {
+    for (const auto &row : octaveZero) {
+        const char mod = row.name[2] != 0 ? row.name[1] : char{0};
+        for (int octave = -1100; octave <= 0; ++octave) {
+            const double expected = std::ldexp(row.freq, octave);
+            const double got = convertPitchToFreq(row.name[0], mod, octave);
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << row.name << " at octave " << octave << ": " << got
+                                                                    << " for " << expected;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h>
 
 int main(void) {
     void *library = dlopen("libtunepitch.so.1", RTLD_NOW | RTLD_LOCAL);
@@ -12,6 +13,7 @@ int main(void) {
     *(void **)(&snap) = dlsym(library, "convertApproxFreqToPitchString");
     if (snap == NULL) return 1;
     printf("441.3 Hz is %s\n", snap(441.3));
+    int ok = strcmp(snap(441.3), "A4") == 0;
     dlclose(library);
-    return 0;
+    return ok ? 0 : 1;
 }
