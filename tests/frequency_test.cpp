@@ -62,8 +62,8 @@ TEST(PitchFrequency, ScaledAsLdexpScales) {
         for (int octave = -1100; octave <= 0; ++octave) {
             const double expected = std::ldexp(row.freq, octave);
             const double got = convertPitchToFreq(row.name[0], mod, octave);
-            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << row.name << " at octave " << octave << ": " << got
-                                                                    << " for " << expected;
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << row.name << " at octave " << octave << ": " << got << " for " << expected;
         }
     }
 }
