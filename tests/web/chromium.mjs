@@ -35,7 +35,9 @@ export function openBrowser(work, extraFlags = []) {
         '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${mkdtempSync(join(work, 'profile-'))}`,
         ...extraFlags];
     if (process.getuid?.() === 0) flags.push('--no-sandbox');
-    const child = spawn(chromium, [...flags, 'about:blank'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+    // HOME too is the test's, so that nothing lands in the user's.
+    const child = spawn(chromium, [...flags, 'about:blank'],
+        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], env: { ...process.env, HOME: work } });
     let pending = Buffer.alloc(0), nextId = 1;
     const waiting = new Map();
     child.stdio[4].on('data', (chunk) => {
