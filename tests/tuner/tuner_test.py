@@ -224,6 +224,16 @@ def bad_input(tuner, directory, check, listing):
         code, lines, err = listing(*args, stdin=stdin)
         check(f"{what} fails clearly", 0 < code < 128 and err.startswith("tunepitch-tune: ") and says in err
               and not lines, f"exit {code}, {err!r}")
+    # No input named: the default capture device.  Where there is none, one
+    # line says so, with none of PortAudio's probing of ALSA and JACK.
+    try:
+        result = subprocess.run([tuner, "--list"], capture_output=True, timeout=10,
+                                env={k: v for k, v in os.environ.items() if k != "PULSE_SERVER"})
+        err = result.stderr.decode()
+        check("no capture device fails in one line", 0 < result.returncode < 128 and
+              len(err.splitlines()) == 1 and err.startswith("tunepitch-tune: "), f"exit {result.returncode}, {err!r}")
+    except subprocess.TimeoutExpired:
+        print("skip the missing capture device: this machine has one")
     code, lines, err = audio.tune(tuner, "--help")
     check("--help prints the usage and exits 0", code == 0 and lines and lines[0][0] == "usage:" and err == "",
           f"exit {code}, {lines[:1]} {err!r}")
