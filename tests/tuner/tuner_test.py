@@ -225,10 +225,13 @@ def bad_input(tuner, directory, check, listing):
         check(f"{what} fails clearly", 0 < code < 128 and err.startswith("tunepitch-tune: ") and says in err
               and not lines, f"exit {code}, {err!r}")
     # No input named: the default capture device.  Where there is none, one
-    # line says so, with none of PortAudio's probing of ALSA and JACK.
+    # line says so, with none of PortAudio's probing of ALSA and JACK.  (ALSA
+    # keeps its configuration to the end, which a sanitizer build would
+    # report as a leak of the tuner's.)
+    environment = {k: v for k, v in os.environ.items() if k != "PULSE_SERVER"}
+    environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     try:
-        result = subprocess.run([tuner, "--list"], capture_output=True, timeout=10,
-                                env={k: v for k, v in os.environ.items() if k != "PULSE_SERVER"})
+        result = subprocess.run([tuner, "--list"], capture_output=True, timeout=10, env=environment)
         err = result.stderr.decode()
         check("no capture device fails in one line", 0 < result.returncode < 128 and
               len(err.splitlines()) == 1 and err.startswith("tunepitch-tune: "), f"exit {result.returncode}, {err!r}")
