@@ -230,13 +230,19 @@ def bad_input(tuner, directory, check, listing):
     # report as a leak of the tuner's.)
     environment = {k: v for k, v in os.environ.items() if k != "PULSE_SERVER"}
     environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-    try:
-        result = subprocess.run([tuner, "--list"], capture_output=True, timeout=10, env=environment)
-        err = result.stderr.decode()
-        check("no capture device fails in one line", 0 < result.returncode < 128 and
-              len(err.splitlines()) == 1 and err.startswith("tunepitch-tune: "), f"exit {result.returncode}, {err!r}")
-    except subprocess.TimeoutExpired:
-        print("skip the missing capture device: this machine has one")
+    if os.environ.get("TUNEPITCH_SANITIZER"):
+        # PortAudio's probing threads are not instrumented, and a sanitizer's
+        # report of them adds lines of its own.
+        print("skip the missing capture device: a sanitizer build")
+    else:
+        try:
+            result = subprocess.run([tuner, "--list"], capture_output=True, timeout=10, env=environment)
+            err = result.stderr.decode()
+            check("no capture device fails in one line", 0 < result.returncode < 128 and
+                  len(err.splitlines()) == 1 and err.startswith("tunepitch-tune: "),
+                  f"exit {result.returncode}, {err!r}")
+        except subprocess.TimeoutExpired:
+            print("skip the missing capture device: this machine has one")
     code, lines, err = audio.tune(tuner, "--help")
     check("--help prints the usage and exits 0", code == 0 and lines and lines[0][0] == "usage:" and err == "",
           f"exit {code}, {lines[:1]} {err!r}")
