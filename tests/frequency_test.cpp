@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -62,7 +63,10 @@ TEST(PitchFrequency, ScaledAsLdexpScales) {
         for (int octave = -1100; octave <= 0; ++octave) {
             const double expected = std::ldexp(row.freq, octave);
             const double got = convertPitchToFreq(row.name[0], mod, octave);
-            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            std::uint64_t gotBits, expectedBits;  // bit for bit: no -0.0 for 0.0
+            std::memcpy(&gotBits, &got, sizeof got);
+            std::memcpy(&expectedBits, &expected, sizeof expected);
+            ASSERT_EQ(gotBits, expectedBits)
                 << row.name << " at octave " << octave << ": " << got << " for " << expected;
         }
     }
