@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The LV2 plugin's DSP load: the processor time its run() takes, per
-second of audio, at 48 kHz in 256-frame blocks, on rendered instrument
-notes (TimGM6mb, fluidsynth) and on silence, measured by the lilv host of
-plugin/tests.
+"""The LV2 plugin against tunepitch-tune, and its DSP load.  First, every
+note of each instrument's range (the tuner's real-note table, TimGM6mb)
+through the plugin in the lilv host of plugin/tests, in 256-frame blocks,
+and through tunepitch-tune --list: the notes each reports, in order, must
+be the same.  Then the processor time run() takes per second of audio, at
+48 kHz in 256-frame blocks, on rendered notes and on silence.
 
-    LV2_PATH=build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host
+    LV2_PATH=build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
+        build/default/examples/tunepitch-tune
 """
 import os
 import subprocess
@@ -26,11 +29,30 @@ def load(host, path):
     return 100 * best
 
 
+def agreement(host, tuner, directory):
+    print("| Instrument (TimGM6mb) | Notes played | Notes tunepitch-tune lists | The plugin's, the same |")
+    print("|---|---|---|---|")
+    total = same = 0
+    for instrument, (program, low, high) in audio.INSTRUMENTS.items():
+        path = audio.render(directory, instrument, list(range(low, high + 1)))
+        _, listed, _ = audio.tune(tuner, "--list", path)
+        out = subprocess.run([host, path, "256", "440", "0"], capture_output=True, text=True, check=True).stdout
+        plugin = [line.split()[1] for line in out.splitlines() if line[:1].isdigit()]
+        expected = [fields[2] for fields in listed]
+        agree = plugin == expected
+        total += 1
+        same += agree
+        print(f"| {instrument} ({program}) | {high - low + 1} | {len(expected)} | "
+              f"{'yes' if agree else f'no: {len(plugin)} notes'} |")
+    print(f"\n{same} of {total} instruments: the plugin reports exactly the notes tunepitch-tune lists.\n")
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    host = sys.argv[1]
+    host, tuner = sys.argv[1:]
     with tempfile.TemporaryDirectory() as directory:
+        agreement(host, tuner, directory)
         print("| Sound at 48 kHz, 256-frame blocks | DSP load (run() time per second of audio, best of 3) |")
         print("|---|---|")
         for instrument in ("piano", "nylon guitar", "violin", "cello"):
