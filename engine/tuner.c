@@ -59,6 +59,8 @@
 struct TunepitchTuner {
     TunepitchNaming naming;
     double a4;
+    /* FOLLOW_CENTS and STEADY_CENTS as ratios of periods, worked out once. */
+    double followSpread, steadyLimit;
     Detector detector;
     float *ring, *frame;
     size_t ringAt, sinceAnalysis;
@@ -100,6 +102,8 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     if (t == NULL) return NULL;
     t->naming = *naming;
     t->a4 = 440.0;
+    t->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
+    t->steadyLimit = pow(2.0, STEADY_CENTS / 1200.0);
     if (!detectorInit(&t->detector, sampleRate)) {
         free(t);
         return NULL;
@@ -160,11 +164,11 @@ static int octaveApart(const char *a, const char *b) {
  * repeats nearly as well: an attack or a looped sample can lock a note
  * onto a multiple of its period.  Highest first. */
 static size_t highestPart(const Detector *d, size_t lag) {
+    const double depth = detectorDepth(d, lag);
     for (size_t k = 4; k >= 2; --k) {
         const size_t part =
             detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k), (size_t)(1.03 * (double)lag / (double)k) + 1);
-        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
-            detectorDepth(d, part) <= HALF_RATIO * detectorDepth(d, lag))
+        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD && detectorDepth(d, part) <= HALF_RATIO * depth)
             return part;
     }
     return lag;
@@ -189,10 +193,15 @@ static size_t newLag(const Detector *d) {
 /* The held note's lag in this analysis, if its dip is still there. */
 static size_t followedLag(const TunepitchTuner *t) {
     const Detector *d = &t->detector;
-    const double spread = pow(2.0, FOLLOW_CENTS / 1200.0);
-    const size_t lag = detectorDipIn(d, (size_t)floor(t->period / spread), (size_t)ceil(t->period * spread));
+    const size_t lag =
+        detectorDipIn(d, (size_t)floor(t->period / t->followSpread), (size_t)ceil(t->period * t->followSpread));
     if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
     return highestPart(d, lag);
+}
+
+static void forgetCandidate(TunepitchTuner *t) {
+    t->agreeing = 0;
+    t->candidate[0] = '\0';
 }
 
 static void endNote(TunepitchTuner *t) {
@@ -236,12 +245,11 @@ static void analyse(TunepitchTuner *t) {
     /* The held note is followed while its dip lasts, unless a new pitch
      * repeats far better: the next note over the last one's release. */
     size_t lag = 0;
-    const int loudEnough = t->sounding ? level >= HOLD_GATE_DB && level >= t->floorDb + HOLD_MARGIN_DB
-                                       : level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB;
     const int onsetLevel = level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB;
-    if (loudEnough || onsetLevel) {
+    const int holding = t->sounding && level >= HOLD_GATE_DB && level >= t->floorDb + HOLD_MARGIN_DB;
+    if (holding || onsetLevel) {
         detectorAnalyse(d, t->frame);
-        const size_t followed = t->sounding && loudEnough ? followedLag(t) : 0;
+        const size_t followed = holding ? followedLag(t) : 0;
         const size_t fresh = onsetLevel ? newLag(d) : 0;
         lag = followed;
         if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed]))
@@ -264,13 +272,11 @@ static void analyse(TunepitchTuner *t) {
     if (name[0] != '\0' && t->sounding && strcmp(name, t->name) == 0) {
         t->missing = 0;
         t->period = period;
-        t->agreeing = 0;
-        t->candidate[0] = '\0';
+        forgetCandidate(t);
         remember(t, hz);
     } else {
         if (name[0] == '\0') {
-            t->agreeing = 0;
-            t->candidate[0] = '\0';
+            forgetCandidate(t);
         } else if (strcmp(name, t->candidate) == 0) {
             ++t->agreeing;
         } else {
@@ -282,10 +288,9 @@ static void analyse(TunepitchTuner *t) {
             double *p = t->candidatePeriods;
             memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
             p[0] = period;
-            const double limit = pow(2.0, STEADY_CENTS / 1200.0);
             int steady = 1;
-            while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * limit &&
-                   p[steady] >= p[0] / limit)
+            while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * t->steadyLimit &&
+                   p[steady] >= p[0] / t->steadyLimit)
                 ++steady;
             if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
         }
@@ -300,8 +305,7 @@ static void analyse(TunepitchTuner *t) {
             memcpy(t->name, name, sizeof name);
             t->period = period;
             t->missing = 0;
-            t->agreeing = 0;
-            t->candidate[0] = '\0';
+            forgetCandidate(t);
             remember(t, hz);
         } else if (t->sounding && ++t->missing >= END_ANALYSES) {
             endNote(t);
