@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <math.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,9 +49,18 @@ static const char usageText[] =
     "  --a4 HZ     the reference pitch, 415 to 466 (440)\n"
     "  --rate HZ, --channels N   the format of raw PCM on standard input (8000 to 192000 Hz, 1 to 8)\n";
 
-static void fail(const char *format, const char *detail) {
-    fprintf(stderr, "tunepitch-tune: ");
-    fprintf(stderr, format, detail);
+/* A message on standard error, printf-style after the program's name, and
+ * exit status 1. */
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+static void
+fail(const char *format, ...) {
+    va_list arguments;
+    fputs("tunepitch-tune: ", stderr);
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
     fputc('\n', stderr);
     exit(1);
 }
@@ -193,15 +203,10 @@ typedef struct {
     SF_INFO info;
 } Recording;
 
-static void failOn(const char *path, const char *what) {
-    fprintf(stderr, "tunepitch-tune: %s: %s\n", path, what);
-    exit(1);
-}
-
 static Recording openRecording(const char *path) {
     Recording r = {path, NULL, {0}};
     r.file = sf_open(path, SFM_READ, &r.info);
-    if (r.file == NULL) failOn(path, sf_strerror(NULL));
+    if (r.file == NULL) fail("%s: %s", path, sf_strerror(NULL));
     /* libsndfile reads what there is of a cut file and says so only in
      * its log: a data chunk shorter than its header claims. */
     char log[4096];
@@ -213,13 +218,13 @@ static Recording openRecording(const char *path) {
         snprintf(text, sizeof text, "%.*s", (int)(length < 255 ? length : 255), line);
         if ((strncmp(text, "data", 4) == 0 && strstr(text, "should be") != NULL) || strstr(text, "truncated") != NULL ||
             strstr(text, "larger than") != NULL)
-            failOn(path, "the file is truncated");
+            fail("%s: the file is truncated", path);
         line = next != NULL ? next + 1 : NULL;
     }
-    if (r.info.channels < 1 || r.info.channels > MAX_CHANNELS) failOn(path, "more than 8 channels");
-    if (r.info.frames <= 0) failOn(path, "no audio in the file");
+    if (r.info.channels < 1 || r.info.channels > MAX_CHANNELS) fail("%s: more than 8 channels", path);
+    if (r.info.frames <= 0) fail("%s: no audio in the file", path);
     if (r.info.samplerate < 8000 || r.info.samplerate > 192000)
-        failOn(path, "the sample rate is out of range (8000 to 192000 Hz)");
+        fail("%s: the sample rate is out of range (8000 to 192000 Hz)", path);
     return r;
 }
 
@@ -231,7 +236,7 @@ static void tuneFile(Recording *r, Analysis *a) {
         feed(a, mono, (size_t)n);
         total += n;
     }
-    if (total < r->info.frames) failOn(r->path, "the file is truncated");
+    if (total < r->info.frames) fail("%s: the file is truncated", r->path);
     sf_close(r->file);
 }
 
@@ -298,7 +303,7 @@ static void tuneMicrophone(double rate, Analysis *a) {
     if (Pa_GetDefaultInputDevice() == paNoDevice) {
         Pa_Terminate();
         loud(saved);
-        fail("%s", "no capture device");
+        fail("no capture device");
     }
     PaStream *stream;
     e = Pa_OpenDefaultStream(&stream, 1, 0, paFloat32, rate, 256, NULL, NULL);
@@ -325,10 +330,7 @@ static double number(const char *option, const char *value, double lo, double hi
     char *end;
     const double v = strtod(value, &end);
     const int whole = strcmp(option, "--channels") != 0 || v == floor(v);
-    if (end == value || *end != '\0' || !(v >= lo && v <= hi) || !whole) {
-        fprintf(stderr, "tunepitch-tune: %s %s: give %s\n", option, value, range);
-        exit(1);
-    }
+    if (end == value || *end != '\0' || !(v >= lo && v <= hi) || !whole) fail("%s %s: give %s", option, value, range);
     return v;
 }
 
@@ -368,8 +370,8 @@ int main(int argc, char **argv) {
         }
     }
     const int fromStdin = input != NULL && strcmp(input, "-") == 0;
-    if (fromStdin && (rate == 0.0 || channels == 0)) fail("%s", "standard input needs --rate and --channels");
-    if (!fromStdin && (rate != 0.0 || channels != 0)) fail("%s", "--rate and --channels are for standard input (-)");
+    if (fromStdin && (rate == 0.0 || channels == 0)) fail("standard input needs --rate and --channels");
+    if (!fromStdin && (rate != 0.0 || channels != 0)) fail("--rate and --channels are for standard input (-)");
 
     Recording recording = {NULL, NULL, {0}};
     if (input != NULL && !fromStdin) {
@@ -382,7 +384,7 @@ int main(int argc, char **argv) {
     static Output output;
     output.mode = mode;
     Analysis a = {tunepitchTunerCreate(rate, &naming), &output};
-    if (a.tuner == NULL) fail("%s", "out of memory");
+    if (a.tuner == NULL) fail("out of memory");
     tunepitchTunerSetReference(a.tuner, a4);
 
     /* Ctrl-C ends the meter line and the note list as the end of input does. */
@@ -401,7 +403,7 @@ int main(int argc, char **argv) {
 #if defined(TUNEPITCH_HAVE_PORTAUDIO)
         tuneMicrophone(rate, &a);
 #else
-        fail("%s", "built without PortAudio: give a file, or - for standard input");
+        fail("built without PortAudio: give a file, or - for standard input");
 #endif
     }
     finish(&output);
