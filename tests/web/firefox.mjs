@@ -8,8 +8,8 @@ import net from 'node:net';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { which } from './chromium.mjs';
 
-const which = (p) => spawnSync('sh', ['-c', `command -v ${p}`], { encoding: 'utf8' }).stdout.trim();
 export const firefox = process.env.FIREFOX || which('firefox-esr') || which('firefox');
 export const havePulse = Boolean(which('pulseaudio') && which('paplay'));
 
