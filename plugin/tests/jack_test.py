@@ -15,7 +15,7 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "tuner"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "tests"))
 import audio  # noqa: E402
 
 TOOLS = ("jackd", "jalv", "sndfile-jackplay", "jack_connect", "jack_lsp")

@@ -19,7 +19,8 @@ import tempfile
 import time
 import wave
 
-import audio
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "tests"))
+import audio  # noqa: E402
 
 
 def names_listed(lines):
