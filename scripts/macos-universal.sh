@@ -15,12 +15,12 @@ for arch in arm64 x86_64; do
     target=$([ $arch = arm64 ] && echo aarch64-macos || echo x86_64-macos)
     cmake -S . -B "build/macos-$arch-static" --toolchain cmake/toolchains/zig-macos.cmake -DTUNEPITCH_ZIG_TARGET=$target \
         -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DTUNEPITCH_BUILD_TESTS=OFF -DTUNEPITCH_BUILD_EXAMPLES=OFF \
-        -Wno-dev >/dev/null
+        -G Ninja >/dev/null
     cmake --build "build/macos-$arch-static" >/dev/null
 done
 "$lipo" -create build/macos-arm64/libtunepitch.1.dylib build/macos-x86_64/libtunepitch.1.dylib -output "$out/libtunepitch.1.dylib"
 "$lipo" -create build/macos-arm64-static/libtunepitch.a build/macos-x86_64-static/libtunepitch.a -output "$out/libtunepitch.a"
-expected=$(sort src/boundary/exports.txt | sed 's/^/_/')
+expected=$(cut -d' ' -f1 src/boundary/exports.txt | sort | sed 's/^/_/')
 for file in "$out/libtunepitch.1.dylib" "$out/libtunepitch.a"; do
     archs=$("$lipo" -archs "$file" | xargs)
     [ "$archs" = "x86_64 arm64" ] || [ "$archs" = "arm64 x86_64" ] || { echo "$file: slices $archs"; exit 1; }

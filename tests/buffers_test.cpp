@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "exported_functions.hpp"
 #include "support.hpp"
 
 namespace {
@@ -26,6 +28,12 @@ const Naming namings[] = {
     {"convertPitchStringToMidiPitchString", [](int i) { return convertPitchStringToMidiPitchString(text(i ? "G#2" : "E7")); }, {"E8", "G#3"}},
 };
 // clang-format on
+
+TEST(ResultBuffers, TableHasEveryNamingFunction) {
+    std::set<std::string> tabled;
+    for (const auto &f : namings) tabled.insert(f.function);
+    EXPECT_EQ(tabled, namingFunctionNames());
+}
 
 TEST(ResultBuffers, ASecondCallOverwritesTheFirstInPlace) {
     for (const auto &f : namings) {

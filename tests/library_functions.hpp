@@ -9,7 +9,7 @@
 #include "tunepitch.h"
 
 struct LibraryFunctions {
-#define TUNEPITCH_FUNCTION(name) decltype(&::name) name = nullptr;
+#define TUNEPITCH_FUNCTION(name, returns, parameters) decltype(&::name) name = nullptr;
 #include "tunepitch_exports.inc"
 #undef TUNEPITCH_FUNCTION
 };
@@ -17,7 +17,7 @@ struct LibraryFunctions {
 // Looks every name up; returns how many are missing.
 inline int resolveAll(void *library, LibraryFunctions &f) {
     int missing = 0;
-#define TUNEPITCH_FUNCTION(name)                               \
+#define TUNEPITCH_FUNCTION(name, returns, parameters)          \
   *reinterpret_cast<void **>(&f.name) = dlsym(library, #name); \
   missing += f.name == nullptr ? 1 : 0;
 #include "tunepitch_exports.inc"
@@ -28,7 +28,7 @@ inline int resolveAll(void *library, LibraryFunctions &f) {
 #if defined(TUNEPITCH_LINKED)
 inline LibraryFunctions linkedFunctions() {
     LibraryFunctions f;
-#  define TUNEPITCH_FUNCTION(name) f.name = &::name;
+#  define TUNEPITCH_FUNCTION(name, returns, parameters) f.name = &::name;
 #  include "tunepitch_exports.inc"
 #  undef TUNEPITCH_FUNCTION
     return f;

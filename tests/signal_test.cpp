@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <latch>
+#include <set>
+#include <string>
 #include <thread>
 
 #include <sys/auxv.h>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "allocator_hook.hpp"
+#include "exported_functions.hpp"
 #include "library_functions.hpp"
 
 namespace {
@@ -46,24 +49,40 @@ void onAllocatorCall() {
 namespace {
 
 LibraryFunctions library;
-char seen[6][5];
 
-void keep(char *to, const char *text) { std::memcpy(to, text, 5); }
+// Each naming function's first call on the thread, and what it must give.
+struct FirstCall {
+    const char *function;
+    char *(*call)();
+    const char *expected;
+    char seen[5];
+};
+char a4[] = "A4";
+// clang-format off
+FirstCall firstCalls[] = {
+    {"convertApproxFreqToPitchString", [] { return library.convertApproxFreqToPitchString(441.3); }, "A4", {}},
+    {"convertMidiNoteToPitchString", [] { return library.convertMidiNoteToPitchString(61); }, "C#4", {}},
+    {"convertMidiNoteToMidiPitchString", [] { return library.convertMidiNoteToMidiPitchString(60); }, "C5", {}},
+    {"convertPitchToMidiPitch", [] { return library.convertPitchToMidiPitch('B', 'b', 3); }, "Bb4", {}},
+    {"convertMidiPitchToPitch", [] { return library.convertMidiPitchToPitch('C', '#', 0); }, "C#-1", {}},
+    {"convertPitchStringToMidiPitchString", [] { return library.convertPitchStringToMidiPitchString(a4); }, "A5", {}},
+};
+// clang-format on
 
-extern "C" void firstCalls(int) {
-    char a4[] = "A4";
-    keep(seen[0], library.convertApproxFreqToPitchString(441.3));
-    keep(seen[1], library.convertMidiNoteToPitchString(61));
-    keep(seen[2], library.convertMidiNoteToMidiPitchString(60));
-    keep(seen[3], library.convertPitchToMidiPitch('B', 'b', 3));
-    keep(seen[4], library.convertMidiPitchToPitch('C', '#', 0));
-    keep(seen[5], library.convertPitchStringToMidiPitchString(a4));
+extern "C" void makeFirstCalls(int) {
+    for (auto &c : firstCalls) std::memcpy(c.seen, c.call(), sizeof c.seen);
+}
+
+TEST(SignalHandler, CallsHaveEveryNamingFunction) {
+    std::set<std::string> listed;
+    for (const auto &c : firstCalls) listed.insert(c.function);
+    EXPECT_EQ(listed, namingFunctionNames());
 }
 
 TEST(SignalHandler, FirstNamingCallsInsideMalloc) {
     alarm(60);  // a hang ends the test rather than the run
     struct sigaction action {};
-    action.sa_handler = firstCalls;
+    action.sa_handler = makeFirstCalls;
     sigemptyset(&action.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &action, nullptr), 0);
 
@@ -83,8 +102,7 @@ TEST(SignalHandler, FirstNamingCallsInsideMalloc) {
     thread.join();
 
     EXPECT_EQ(reentered.load(), 0) << "a first naming call used the allocator inside malloc";
-    const char *expected[6] = {"A4", "C#4", "C5", "Bb4", "C#-1", "A5"};
-    for (int i = 0; i < 6; ++i) EXPECT_STREQ(seen[i], expected[i]) << "naming function " << i;
+    for (const auto &c : firstCalls) EXPECT_STREQ(c.seen, c.expected) << c.function;
     dlclose(handle);
     alarm(0);
 }
@@ -100,7 +118,7 @@ std::size_t smallStackSize;
 volatile int readers;  // the readers' results, kept
 
 extern "C" void firstCallsOnTheAlternateStack(int) {
-    firstCalls(0);
+    makeFirstCalls(0);
     char a4[] = "A4";
     readers = library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
               library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4);
@@ -131,7 +149,7 @@ TEST(SignalHandler, FirstCallsOnASmallAlternateStack) {
                 std::raise(SIGUSR2);
             });
             thread.join();
-            _exit(std::strcmp(seen[0], "A4") == 0 && std::strcmp(seen[4], "C#-1") == 0 ? 0 : 3);
+            _exit(std::strcmp(firstCalls[0].seen, "A4") == 0 && std::strcmp(firstCalls[4].seen, "C#-1") == 0 ? 0 : 3);
         },
         testing::ExitedWithCode(0), "")
         << "stack of " << smallStackSize << " bytes";

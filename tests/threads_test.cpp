@@ -11,19 +11,21 @@
 #include <thread>
 #include <vector>
 
+#include "exported_functions.hpp"
 #include "support.hpp"
 
 namespace {
 
 constexpr int threadCount = 16;
-constexpr int namingFunctionCount = 6;
 
 // The inputs of thread t and what each naming function gives for them,
 // worked out on the main thread first.
-struct Work {
-    std::array<std::function<char *()>, namingFunctionCount> call;
-    std::array<std::string, namingFunctionCount> expected;
+struct Call {
+    const char *function;
+    std::function<char *()> call;
+    std::string expected;
 };
+using Work = std::array<Call, namingFunctionCount>;
 
 Work workFor(int t) {
     const int note = 24 + 5 * t;
@@ -32,18 +34,22 @@ Work workFor(int t) {
     const char mod = name.size() == 3 ? name[1] : char{0};
     const int octave = name.back() - '0';
     const double freq = convertPitchToFreq(letter, mod, octave) * (1 + 0.001 * (t % 3));
-    Work w;
-    w.call = {
-        [=] { return convertApproxFreqToPitchString(freq); },
-        [=] { return convertMidiNoteToPitchString(note); },
-        [=] { return convertMidiNoteToMidiPitchString(note); },
-        [=] { return convertPitchToMidiPitch(letter, mod, octave); },
-        [=] { return convertMidiPitchToPitch(letter, mod, octave + 1); },
-        [name] { return convertPitchStringToMidiPitchString(text(name.c_str())); },
-    };
     const std::string up = std::string(1, letter) + (mod ? std::string(1, mod) : "") + std::to_string(octave + 1);
-    w.expected = {name, name, up, up, name, up};
-    return w;
+    return Work{{
+        {"convertApproxFreqToPitchString", [=] { return convertApproxFreqToPitchString(freq); }, name},
+        {"convertMidiNoteToPitchString", [=] { return convertMidiNoteToPitchString(note); }, name},
+        {"convertMidiNoteToMidiPitchString", [=] { return convertMidiNoteToMidiPitchString(note); }, up},
+        {"convertPitchToMidiPitch", [=] { return convertPitchToMidiPitch(letter, mod, octave); }, up},
+        {"convertMidiPitchToPitch", [=] { return convertMidiPitchToPitch(letter, mod, octave + 1); }, name},
+        {"convertPitchStringToMidiPitchString",
+         [name] { return convertPitchStringToMidiPitchString(text(name.c_str())); }, up},
+    }};
+}
+
+TEST(Threads, WorkHasEveryNamingFunction) {
+    std::set<std::string> listed;
+    for (const auto &c : workFor(0)) listed.insert(c.function);
+    EXPECT_EQ(listed, namingFunctionNames());
 }
 
 TEST(Threads, EachSeesOnlyItsOwnText) {
@@ -62,10 +68,10 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
     for (int t = 0; t < threadCount; ++t)
         pool.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i) {
-                for (int f = 0; f < namingFunctionCount; ++f) {
-                    char *p = work[t].call[f]();
+                for (std::size_t f = 0; f < namingFunctionCount; ++f) {
+                    char *p = work[t][f].call();
                     if (i == 0) buffers[t][f] = p;
-                    wrong[t] += p != buffers[t][f] || work[t].expected[f] != p;
+                    wrong[t] += p != buffers[t][f] || work[t][f].expected != p;
                 }
                 if (i == 0) taken.fetch_add(1);
             }
@@ -74,10 +80,10 @@ TEST(Threads, EachSeesOnlyItsOwnText) {
     for (auto &thread : pool) thread.join();
 
     for (int t = 0; t < threadCount; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
-    for (int f = 0; f < namingFunctionCount; ++f) {
+    for (std::size_t f = 0; f < namingFunctionCount; ++f) {
         std::set<char *> distinct;
         for (int t = 0; t < threadCount; ++t) distinct.insert(buffers[t][f]);
-        EXPECT_EQ(distinct.size(), std::size_t{threadCount}) << "function " << f << " shares a buffer";
+        EXPECT_EQ(distinct.size(), std::size_t{threadCount}) << work[0][f].function << " shares a buffer";
     }
 }
 

@@ -1,31 +1,13 @@
 // SPDX-License-Identifier: MIT
-// tunepitch in JavaScript: the fifteen functions of the C library under
+// tunepitch in JavaScript: every function of the C library under
 // their C names, on a WebAssembly module.  Text arguments are strings of
 // bytes (code points 0 to 255) or null; char arguments and results are
 // one-character strings ('' for the 0 byte); numbers are numbers.  Text
 // results are copied out of the module's buffers, so no caller ever holds
 // the module's memory.
 import { loadModule } from '#load';
+import { signatures } from './signatures.js';
 import { textIn, textOut } from './text.js';
-
-// Argument and result kinds of each function, as the C header declares them.
-const signatures = {
-    getTunerBundleVersionNumber: [[], 'number'],
-    convertPitchStringToFreq: [['text'], 'number'],
-    convertPitchToFreq: [['char', 'char', 'int'], 'number'],
-    convertApproxFreqToPitchFreq: [['number'], 'number'],
-    convertApproxFreqToPitchString: [['number'], 'text'],
-    convertPitchStringToMidiNote: [['text'], 'number'],
-    convertPitchToMidiNote: [['char', 'char', 'int'], 'number'],
-    convertMidiNoteToPitchString: [['int'], 'text'],
-    convertMidiNoteToMidiPitchString: [['int'], 'text'],
-    convertPitchToMidiPitch: [['char', 'char', 'int'], 'text'],
-    convertMidiPitchToPitch: [['char', 'char', 'int'], 'text'],
-    convertPitchStringToMidiPitchString: [['text'], 'text'],
-    pitchClassFromPitchString: [['text'], 'char'],
-    modifierFromPitchString: [['text'], 'char'],
-    octaveFromPitchString: [['text'], 'number'],
-};
 
 export default async function createTunepitch(options = {}) {
     const m = await loadModule(options);
@@ -34,7 +16,7 @@ export default async function createTunepitch(options = {}) {
     // Every argument is checked: a wrong type is a TypeError, an integer
     // outside int a RangeError, so that nothing is coerced silently.
     const argument = {
-        number: (x, i) => {
+        double: (x, i) => {
             if (typeof x !== 'number') throw new TypeError(`argument ${i + 1} is a number`);
             return x;
         },
@@ -53,7 +35,9 @@ export default async function createTunepitch(options = {}) {
         text,
     };
     const result = {
-        number: (x) => x,
+        float: (x) => x,
+        double: (x) => x,
+        int: (x) => x,
         char: (c) => (c & 0xff) === 0 ? '' : String.fromCharCode(c & 0xff),
         text: (p) => textOut(m, p, 5),
     };

@@ -35,11 +35,7 @@ execute_process(COMMAND ${TUNEPITCH_ZIG} env OUTPUT_VARIABLE _zig_env)
 string(JSON _zig_lib GET "${_zig_env}" lib_dir)
 set(TUNEPITCH_LIBSYSTEM ${_zig_lib}/libc/darwin/libSystem.11.tbd)
 # The link rule, set after CMake's own Darwin rules.
-set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/zig-macos-rules.cmake)
-# Options for the library's link are given to ld64 itself, not through a
-# compiler driver.
-set(TUNEPITCH_LINKER_TAKES_RAW_OPTIONS ON)
-set(TUNEPITCH_CANNOT_RUN_TESTS ON)
+set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/zig-macos-rules.cmake)
 
 # Archives with a Mach-O symbol index, which lipo and Apple's linker read.
 find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)

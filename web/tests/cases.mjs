@@ -2,7 +2,11 @@
 // One table of calls, run through the WebAssembly package and through the
 // native library, which must agree bit for bit.  Text and char arguments
 // are strings of bytes (code points 0 to 255); null is a null pointer.
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
 const INT_MIN = -2147483648, INT_MAX = 2147483647;
+const { signatures } = await import(pathToFileURL(join(process.env.TUNEPITCH_PACKAGE, 'signatures.js')).href);
 
 const texts = [
     'A4', 'a#4', 'Bb2', 'Cb0', 'E#4', 'B#9', 'g#9', 'A9', 'A#9', 'A 4', 'Ax4', 'AB4', 'A44', 'A04', 'Ac4', 'A#x',
@@ -19,26 +23,20 @@ const frequencies = [0, -0, Infinity, -Infinity, NaN, 5e-324, 2.2250738585072014
     15, 15.89273, 16, 16.3516, 16.83755, 17, 27.5, 31.78545, 31.78546, 32, 32.7032, 32.71, 65.4064, 261,
     261.6256103515625, 440, 441.3, 466.16, 16744, 1e300, 2 ** 100 * 29.1352];
 
-export const cases = [['getTunerBundleVersionNumber']];
-for (const t of texts)
-    for (const f of ['convertPitchStringToFreq', 'convertPitchStringToMidiNote', 'convertPitchStringToMidiPitchString',
-        'pitchClassFromPitchString', 'modifierFromPitchString', 'octaveFromPitchString'])
-        cases.push([f, t]);
-for (const l of letters)
-    for (const m of mods)
-        for (const o of octaves)
-            for (const f of ['convertPitchToFreq', 'convertPitchToMidiNote', 'convertPitchToMidiPitch', 'convertMidiPitchToPitch'])
-                cases.push([f, l, m, o]);
-for (const n of midiNotes)
-    for (const f of ['convertMidiNoteToPitchString', 'convertMidiNoteToMidiPitchString']) cases.push([f, n]);
-for (const x of frequencies)
-    for (const f of ['convertApproxFreqToPitchFreq', 'convertApproxFreqToPitchString']) cases.push([f, x]);
-
-// What each function returns: a double, an int, a char or a text.
-export const results = {
-    getTunerBundleVersionNumber: 'float', convertPitchStringToFreq: 'double', convertPitchToFreq: 'double',
-    convertApproxFreqToPitchFreq: 'double', convertApproxFreqToPitchString: 'text', convertPitchStringToMidiNote: 'int',
-    convertPitchToMidiNote: 'int', convertMidiNoteToPitchString: 'text', convertMidiNoteToMidiPitchString: 'text',
-    convertPitchToMidiPitch: 'text', convertMidiPitchToPitch: 'text', convertPitchStringToMidiPitchString: 'text',
-    pitchClassFromPitchString: 'char', modifierFromPitchString: 'char', octaveFromPitchString: 'int',
+// Every function with every input of its parameter types, the functions
+// and types taken from the package's table, which the export list makes.
+const inputs = {
+    '': [[]],
+    text: texts.map((t) => [t]),
+    'char,char,int': letters.flatMap((l) => mods.flatMap((m) => octaves.map((o) => [l, m, o]))),
+    int: midiNotes.map((n) => [n]),
+    double: frequencies.map((x) => [x]),
 };
+export const cases = [];
+export const results = {};
+for (const [f, [parameters, returns]] of Object.entries(signatures)) {
+    const rows = inputs[parameters.join()];
+    if (!rows) throw new Error(`no inputs for ${f}(${parameters.join(', ')})`);
+    for (const args of rows) cases.push([f, ...args]);
+    results[f] = returns;
+}

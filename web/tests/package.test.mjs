@@ -105,5 +105,5 @@ test('returned text is a copy, and wrong arguments throw', async () => {
     assert.equal(first, 'C4'); // the next call overwrote the module's buffer, not the string
     assert.throws(() => tp.convertPitchStringToFreq('A\u01004'), RangeError);
     assert.throws(() => tp.convertPitchToFreq('AB', '', 4), TypeError);
-    assert.equal(Object.keys(tp).filter((k) => k !== 'tuner').length, 15);
+    assert.deepEqual(Object.keys(tp), Object.keys(results)); // every exported function, and nothing more
 });

@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: MIT
+# The target's facts, in one place: what kind of binary the library is, its
+# format and C library, the sanitizer, what a build here can run and check,
+# and how a program built here finds the library it loads.  Everything else
+# asks these variables rather than the toolchain.
+
+if(TUNEPITCH_SANITIZER STREQUAL "address")
+    set(TUNEPITCH_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC leaves this out of "undefined".
+        list(APPEND TUNEPITCH_SANITIZER_FLAGS -fsanitize=float-cast-overflow)
+    endif()
+elseif(TUNEPITCH_SANITIZER STREQUAL "thread")
+    set(TUNEPITCH_SANITIZER_FLAGS -fsanitize=thread)
+elseif(NOT TUNEPITCH_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "TUNEPITCH_SANITIZER must be empty, address or thread")
+endif()
+add_compile_options(${TUNEPITCH_SANITIZER_FLAGS})
+add_link_options(${TUNEPITCH_SANITIZER_FLAGS})
+
+if(DEFINED BUILD_SHARED_LIBS AND NOT BUILD_SHARED_LIBS)
+    set(TUNEPITCH_LIBRARY_TYPE STATIC)
+elseif(EMSCRIPTEN)
+    set(TUNEPITCH_LIBRARY_TYPE STATIC)  # a wasm module links everything in
+else()
+    set(TUNEPITCH_LIBRARY_TYPE SHARED)
+endif()
+
+if(WIN32)
+    set(TUNEPITCH_BINARY_FORMAT PE)
+elseif(APPLE)
+    set(TUNEPITCH_BINARY_FORMAT MachO)
+elseif(EMSCRIPTEN)
+    set(TUNEPITCH_BINARY_FORMAT Wasm)
+else()
+    set(TUNEPITCH_BINARY_FORMAT ELF)
+endif()
+check_symbol_exists(__GLIBC__ "stdio.h" TUNEPITCH_GLIBC)
+
+# Tests run where the programs run: on this machine or under the
+# toolchain's emulator (macOS from Linux has none: only the checks that
+# read the built library).  Programs that drive other tools of the build
+# machine (consumer projects, audio renderers, plugin hosts) run only in a
+# native build.
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+    set(TUNEPITCH_CAN_RUN ON)
+else()
+    set(TUNEPITCH_CAN_RUN OFF)
+endif()
+if(CMAKE_CROSSCOMPILING)
+    set(TUNEPITCH_NATIVE OFF)
+else()
+    set(TUNEPITCH_NATIVE ON)
+endif()
+# An allocator can be interposed only through glibc's own entry points, and
+# not under a sanitizer, which brings its own.
+if(TUNEPITCH_GLIBC AND NOT TUNEPITCH_SANITIZER)
+    set(TUNEPITCH_CAN_INTERPOSE_ALLOCATOR ON)
+else()
+    set(TUNEPITCH_CAN_INTERPOSE_ALLOCATOR OFF)
+endif()
+
+# Windows finds a DLL beside the program that loads it.
+if(WIN32 AND PROJECT_IS_TOP_LEVEL AND NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+    set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endif()
+
+# For executables that load the library by name from the build tree.  On
+# ELF, DT_RPATH rather than DT_RUNPATH: a run path only serves the object
+# that calls dlopen, and under a sanitizer that is the sanitizer's runtime.
+if(TUNEPITCH_BINARY_FORMAT STREQUAL "ELF")
+    check_linker_flag(C "-Wl,--disable-new-dtags" TUNEPITCH_LINKER_OLD_DTAGS)
+endif()
+function(tunepitch_loads_at_run_time target)
+    add_dependencies(${target} tunepitch)
+    if(TUNEPITCH_BINARY_FORMAT STREQUAL "ELF")
+        set_target_properties(${target} PROPERTIES BUILD_RPATH $<TARGET_FILE_DIR:tunepitch>)
+        if(TUNEPITCH_LINKER_OLD_DTAGS)
+            target_link_options(${target} PRIVATE "-Wl,--disable-new-dtags")
+        endif()
+    elseif(TUNEPITCH_BINARY_FORMAT STREQUAL "MachO")
+        set_target_properties(${target} PROPERTIES BUILD_RPATH $<TARGET_FILE_DIR:tunepitch>)
+    endif()
+endfunction()
