@@ -5,7 +5,7 @@
 # callgrind (exact and repeatable, unlike times).
 #   bench/instructions.sh [--check] [BUILD_DIR]    (default: build/bench)
 # With --check it fails unless every count meets the library's targets and
-# the README's instruction columns show these very counts.
+# the instruction columns of docs/performance.md show these very counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check=false
@@ -60,8 +60,8 @@ awk '
         printf "targets met; snapping to a name takes %.2f of the log2 way\n", ratio
     }' "$counts"
 
-# The README's table must show what was just measured, so that it cannot
-# drift from the code.
+# The performance page's table must show what was just measured, so that
+# it cannot drift from the code.
 awk -v counts="$counts" '
     BEGIN { while ((getline line < counts) > 0) { split(line, f, " "); count[f[1]] = f[2] } }
     /^\| `[A-Za-z]+` \| [0-9]+ \| / {
@@ -70,13 +70,13 @@ awk -v counts="$counts" '
             kind = col == 4 ? "typical" : "worst"
             if ($col == "–") continue
             measured = count[name "/" kind]
-            if (measured == "") { print "README names " name "/" kind ", which is not measured"; bad = 1; continue }
-            if ($col + 0 != int(measured + 0.5)) { print "README shows " $col " for " name "/" kind ", measured " measured; bad = 1 }
+            if (measured == "") { print "docs/performance.md names " name "/" kind ", which is not measured"; bad = 1; continue }
+            if ($col + 0 != int(measured + 0.5)) { print "docs/performance.md shows " $col " for " name "/" kind ", measured " measured; bad = 1 }
             ++checked
         }
     }
     END {
-        if (checked == 0) { print "no instruction table found in the README"; exit 1 }
+        if (checked == 0) { print "no instruction table found in docs/performance.md"; exit 1 }
         if (bad) exit 1
-        printf "README instruction table matches (%d counts)\n", checked
-    }' README.md
+        printf "docs/performance.md instruction table matches (%d counts)\n", checked
+    }' docs/performance.md

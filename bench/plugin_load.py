@@ -8,7 +8,7 @@ be the same.  Then the processor time run() takes per second of audio, at
 48 kHz in 256-frame blocks, on rendered notes and on silence.
 
     LV2_PATH=build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
-        build/default/examples/tunepitch-tune
+        build/default/cli/tunepitch-tune
 """
 import os
 import subprocess

@@ -26,16 +26,18 @@ bool replay(const std::filesystem::path &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    int inputs = 0;
+    int replayed = 0, unreadable = 0;
+    const auto run = [&](const std::filesystem::path &path) { ++(replay(path) ? replayed : unreadable); };
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path arg(argv[i]);
         if (std::filesystem::is_directory(arg)) {
             for (const auto &entry : std::filesystem::directory_iterator(arg))
-                if (entry.is_regular_file()) inputs += replay(entry.path()) ? 1 : -1000000;
+                if (entry.is_regular_file()) run(entry.path());
         } else {
-            inputs += replay(arg) ? 1 : -1000000;
+            run(arg);
         }
     }
-    std::printf("replayed %d inputs\n", inputs);
-    return inputs > 0 ? 0 : 1;
+    std::printf("replayed %d inputs, %d unreadable\n", replayed, unreadable);
+    // An empty corpus is a failure too: nothing was checked.
+    return replayed > 0 && unreadable == 0 ? 0 : 1;
 }

@@ -38,7 +38,7 @@ using tunepitch::Name;
 #else
 #  define TUNEPITCH_THREAD_BUFFER constinit thread_local
 #endif
-using Buffer = char[5];
+using Buffer = char[tunepitch::maxNameLength + 1];
 // Each named after its function.
 TUNEPITCH_THREAD_BUFFER Buffer approxFreqToPitchStringBuffer{};
 TUNEPITCH_THREAD_BUFFER Buffer midiNoteToPitchStringBuffer{};
@@ -49,12 +49,11 @@ TUNEPITCH_THREAD_BUFFER Buffer pitchStringToMidiPitchStringBuffer{};
 
 // The buffer's address is taken once: where the default TLS model is used,
 // each use of a thread-local variable may cost a call into the dynamic
-// loader.  Names have at most four characters, so the fifth byte is always
-// a NUL.
+// loader.  The byte after the longest name is always a NUL.
 char *handOut(Buffer &buffer, Name name) {
     char *p = buffer;
-    for (int i = 0; i < 4; ++i) p[i] = name[i];
-    p[4] = 0;
+    for (int i = 0; i < tunepitch::maxNameLength; ++i) p[i] = name[i];
+    p[tunepitch::maxNameLength] = 0;
     return p;
 }
 

@@ -21,6 +21,9 @@ inline constexpr double semitoneRatio[semitonesPerOctave] = {
 
 // Octave-0 frequency by letter (from A) and modifier column, 0.0 for an
 // invalid modifier.  C flat is the B below, halved; B sharp is C0 doubled.
+// The column of 0.0 scales to 0.0, so an invalid modifier needs no test of
+// its own: kept for the instruction counts, since PitchClass::valid() here
+// costs three more per call (42 instead of 39).
 struct OctaveZero {
     double freq[letterCount][invalidModifier + 1];
 };

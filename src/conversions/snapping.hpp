@@ -157,7 +157,7 @@ constexpr NameTemplates makeNameTemplates() {
         const Target &target = binTarget[i];
         t.firstName[i] = i == 0 ? emptyName().word : writeName(target.note, target.octaveShift).word;
         t.digitShift[i] = static_cast<std::uint8_t>(8 * octavePosition(target.note.modifier));
-        t.lastCount[i] = static_cast<std::uint8_t>(9 - target.octaveShift);
+        t.lastCount[i] = static_cast<std::uint8_t>(highestOneDigitOctave - target.octaveShift);
     }
     return t;
 }

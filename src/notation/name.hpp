@@ -8,6 +8,11 @@
 
 namespace tunepitch {
 
+// The longest name, without its NUL ("C#-1", "A10"), and the highest
+// octave that a single digit writes.
+inline constexpr int maxNameLength = 4;
+inline constexpr int highestOneDigitOctave = 9;
+
 // A name as the caller receives it, NUL-terminated in at most five bytes,
 // held as one word: character i is byte i counted from the least
 // significant, so a name is built and handed out with a few register
@@ -30,13 +35,15 @@ constexpr int octavePosition(char modifier) { return modifier != 0 ? 2 : 1; }
 // An octave in decimal, as the characters of a word and their number.
 struct OctaveField {
     std::uint64_t word;
-    int length;  // 5 for anything too long for a name
+    int length;  // longer than any name for an octave too long to write
 };
+
+inline constexpr OctaveField tooLong{0, maxNameLength + 1};
 
 constexpr OctaveField decimalOctave(std::int64_t octave) {
     const bool negative = octave < 0;
     const std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(octave) : static_cast<std::uint64_t>(octave);
-    if (v > 999) return {0, 5};
+    if (v > 999) return tooLong;
     const unsigned u = static_cast<unsigned>(v);
     const unsigned hundreds = '0' + u / 100, tens = '0' + u / 10 % 10, ones = '0' + u % 10;
     OctaveField f = u >= 100  ? OctaveField{hundreds | tens << 8 | ones << 16, 3}
@@ -51,7 +58,7 @@ constexpr OctaveField decimalOctave(std::int64_t octave) {
 constexpr Name writeLongName(char letter, char modifier, std::int64_t octave) {
     const int at = octavePosition(modifier);
     const OctaveField field = decimalOctave(octave);
-    if (at + field.length > 4) return emptyName();
+    if (at + field.length > maxNameLength) return emptyName();
     return Name{byteAt(letter, 0) | byteAt(modifier, 1) | field.word << (8 * at)};
 }
 
@@ -59,7 +66,7 @@ constexpr Name writeLongName(char letter, char modifier, std::int64_t octave) {
 // fit in four characters comes back empty, and the caller substitutes its
 // own failure value.
 constexpr Name writeName(char letter, char modifier, std::int64_t octave) {
-    if (octave >= 0 && octave <= 9) [[likely]] {
+    if (octave >= 0 && octave <= highestOneDigitOctave) [[likely]] {
         const char digit = static_cast<char>('0' + octave);
         const std::uint64_t prefix = byteAt(letter, 0) | byteAt(modifier, 1);
         return Name{prefix | byteAt(digit, octavePosition(modifier))};

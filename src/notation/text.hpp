@@ -10,9 +10,11 @@ namespace tunepitch {
 // long text costs no more than a short one.  A null pointer is empty text.
 class Text {
 public:
+    static constexpr int bytesRead = 4;  // one more than the longest name read
+
     constexpr explicit Text(const char *s) : s_(s), length_(s == nullptr ? 0 : cappedLength(s)) {}
 
-    constexpr int length() const { return length_; }  // 0..3, or 4 for four or more
+    constexpr int length() const { return length_; }  // 0..3, or bytesRead for four or more
 
     // Byte i (0..3), or 0 past the end.
     constexpr char operator[](int i) const { return i < length_ ? s_[i] : char{0}; }
@@ -20,7 +22,7 @@ public:
 private:
     static constexpr int cappedLength(const char *s) {
         int n = 0;
-        while (n < 4 && s[n] != 0) ++n;
+        while (n < bytesRead && s[n] != 0) ++n;
         return n;
     }
 
