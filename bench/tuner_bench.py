@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The tuner's accuracy, latency and speed, as the README's tables.
+"""The tuner's accuracy, latency and speed, as the tables of docs/tuner.md.
 
-    bench/tuner_bench.py TUNEPITCH-TUNE [--quick]
+    bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--check DOC]
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes and
 every note of each instrument's range from two General MIDI sound fonts
 (fluidsynth, dry), runs tunepitch-tune --trace on each, and judges what it
 shows against what was played.  --quick plays one sound font and fewer
-tones."""
+tones.  --check fails unless DOC shows every row of the accuracy tables
+as measured (the speed, a time, is for reading only); it exits 77 without
+fluidsynth and both sound fonts."""
 import array
+import contextlib
+import io
 import math
 import os
 import random
@@ -188,13 +192,33 @@ def main():
     args = sys.argv[1:]
     quick = "--quick" in args
     args = [a for a in args if a != "--quick"]
+    doc = None
+    if "--check" in args:
+        at = args.index("--check")
+        doc = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
+        del args[at:at + 2]
     if len(args) != 1:
         sys.exit(__doc__)
+    if doc and not all(audio.have_fluidsynth(font) for font in audio.FONTS):
+        print("fluidsynth and both sound fonts (timgm6mb-soundfont, fluid-soundfont-gm) are needed: skipped")
+        sys.exit(77)
+    tables = io.StringIO()
     with tempfile.TemporaryDirectory() as directory:
-        pure_tones(args[0], directory, quick)
-        quiet_and_missing(args[0], directory)
-        real_notes(args[0], directory, quick)
+        with contextlib.redirect_stdout(tables):
+            pure_tones(args[0], directory, quick)
+            quiet_and_missing(args[0], directory)
+            real_notes(args[0], directory, quick)
+        sys.stdout.write(tables.getvalue())
         speed(args[0], directory)
+    if doc:
+        shown = set(open(doc, encoding="utf-8").read().splitlines())
+        rows = [line for line in tables.getvalue().splitlines() if line.startswith("| ")]
+        missing = [row for row in rows if row not in shown]
+        for row in missing:
+            print(f"{doc} does not show: {row}", file=sys.stderr)
+        if missing:
+            sys.exit(1)
+        print(f"{doc} shows all {len(rows)} measured rows")
 
 
 if __name__ == "__main__":
