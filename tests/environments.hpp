@@ -70,8 +70,14 @@ inline bool flushingToZero() {
 #endif
 }
 
+// RISC-V has no floating-point traps: glibc's feenableexcept there is a
+// stub that the linker warns of.
+#if defined(__GLIBC__) && !defined(__riscv)
+#  define TUNEPITCH_TEST_TRAPS 1
+#endif
+
 inline bool trapping() {
-#if defined(__GLIBC__)
+#if defined(TUNEPITCH_TEST_TRAPS)
     return feenableexcept(trapped) != -1;
 #else
     return false;
@@ -125,7 +131,7 @@ Outcome run(const Environment &environment, Calls calls) {
         calls();
         outcome.raised = std::fetestexcept(forbidden);
     }
-#  if defined(__GLIBC__)
+#  if defined(TUNEPITCH_TEST_TRAPS)
     fedisableexcept(FE_ALL_EXCEPT);
 #  endif
     std::fesetenv(&saved);
