@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "allocator_hook.hpp"
+#include "allocator_hook.h"
 #include "library_functions.hpp"
 
 namespace {
@@ -22,7 +22,7 @@ void *volatile escaped;  // keeps the compiler from eliding the allocations belo
 
 }  // namespace
 
-void onAllocatorCall() {
+extern "C" void onAllocatorCall() {
     if (counting.load(std::memory_order_relaxed)) allocatorCalls.fetch_add(1, std::memory_order_relaxed);
 }
 

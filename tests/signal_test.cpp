@@ -20,7 +20,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "allocator_hook.hpp"
+#include "allocator_hook.h"
 #include "exported_functions.hpp"
 #include "library_functions.hpp"
 
@@ -33,7 +33,7 @@ void *volatile escaped;
 
 }  // namespace
 
-void onAllocatorCall() {
+extern "C" void onAllocatorCall() {
     if (insideMalloc) {
         reentered.fetch_add(1);
         return;

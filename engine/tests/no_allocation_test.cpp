@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../../tests/allocator_hook.hpp"
+#include "../../tests/allocator_hook.h"
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
 
@@ -18,7 +18,7 @@ std::atomic<bool> watching{false};
 std::atomic<int> calls{0};
 }  // namespace
 
-void onAllocatorCall() {
+extern "C" void onAllocatorCall() {
     if (watching.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -9,9 +9,8 @@
  *
  *   lv2_host FILE BLOCK A4 MUTE       (BLOCK 0: a different length, 1 to 8192, each call)
  */
-#define _GNU_SOURCE /* RTLD_NEXT */ /* NOLINT(bugprone-reserved-identifier) */
+#define _POSIX_C_SOURCE 200809L /* clock_gettime */
 
-#include <dlfcn.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,28 +20,11 @@
 #include <lilv/lilv.h>
 #include <sndfile.h>
 
+#include "allocator_hook.h"
+
 /* Every allocator call made while `watching` counts. */
 static int watching, allocations;
-void *__libc_malloc(size_t);          /* NOLINT(bugprone-reserved-identifier) */
-void *__libc_calloc(size_t, size_t);  /* NOLINT(bugprone-reserved-identifier) */
-void *__libc_realloc(void *, size_t); /* NOLINT(bugprone-reserved-identifier) */
-void __libc_free(void *);             /* NOLINT(bugprone-reserved-identifier) */
-void *malloc(size_t n) {
-    allocations += watching;
-    return __libc_malloc(n);
-}
-void *calloc(size_t n, size_t size) {
-    allocations += watching;
-    return __libc_calloc(n, size);
-}
-void *realloc(void *p, size_t n) {
-    allocations += watching;
-    return __libc_realloc(p, n);
-}
-void free(void *p) {
-    allocations += watching && p != NULL;
-    __libc_free(p);
-}
+void onAllocatorCall(void) { allocations += watching; }
 
 #define MAX_BLOCK 8192
 
