@@ -7,9 +7,15 @@ and through tunepitch-tune --list: the notes each reports, in order, must
 be the same.  Then the processor time run() takes per second of audio, at
 48 kHz in 256-frame blocks, on rendered notes and on silence.
 
-    LV2_PATH=build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
-        build/default/cli/tunepitch-tune
+    LV2_PATH=$PWD/build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
+        build/default/cli/tunepitch-tune [--check DOC]
+
+--check fails unless DOC shows every row of the agreement table as
+measured, and skips the load, a time for reading only; it exits 77
+without fluidsynth and TimGM6mb.
 """
+import contextlib
+import io
 import os
 import subprocess
 import sys
@@ -48,11 +54,33 @@ def agreement(host, tuner, directory):
 
 
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    doc = None
+    if "--check" in args:
+        at = args.index("--check")
+        doc = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
+        del args[at:at + 2]
+    if len(args) != 2:
         sys.exit(__doc__)
-    host, tuner = sys.argv[1:]
+    host, tuner = args
+    if doc and not audio.have_fluidsynth():
+        print("fluidsynth and TimGM6mb (timgm6mb-soundfont) are needed: skipped")
+        sys.exit(77)
     with tempfile.TemporaryDirectory() as directory:
-        agreement(host, tuner, directory)
+        table = io.StringIO()
+        with contextlib.redirect_stdout(table):
+            agreement(host, tuner, directory)
+        sys.stdout.write(table.getvalue())
+        if doc:
+            shown = set(open(doc, encoding="utf-8").read().splitlines())
+            rows = [line for line in table.getvalue().splitlines() if line.startswith("| ")]
+            missing = [row for row in rows if row not in shown]
+            for row in missing:
+                print(f"{doc} does not show: {row}", file=sys.stderr)
+            if missing:
+                sys.exit(1)
+            print(f"{doc} shows all {len(rows)} measured rows")
+            return
         print("| Sound at 48 kHz, 256-frame blocks | DSP load (run() time per second of audio, best of 3) |")
         print("|---|---|")
         for instrument in ("piano", "nylon guitar", "violin", "cello"):

@@ -57,6 +57,15 @@ int main(int argc, char **argv) {
         mono[i] = sum / (float)info.channels;
     }
 
+    /* lilv maps each LV2_PATH entry to a file URI, and crashes on a
+     * relative one. */
+    for (const char *entry = getenv("LV2_PATH"); entry != NULL; entry = strchr(entry, ':')) {
+        if (*entry == ':') ++entry;
+        if (*entry != '/') {
+            fputs("LV2_PATH must hold absolute paths\n", stderr);
+            return 2;
+        }
+    }
     LilvWorld *world = lilv_world_new();
     lilv_world_load_all(world);
     LilvNode *uri = lilv_new_uri(world, "urn:tunepitch:tuner");
