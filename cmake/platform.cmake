@@ -36,6 +36,12 @@ else()
     set(TUNEPITCH_BINARY_FORMAT ELF)
 endif()
 check_symbol_exists(__GLIBC__ "stdio.h" TUNEPITCH_GLIBC)
+# No operating system: a microcontroller's firmware, with newlib.
+if(CMAKE_SYSTEM_NAME STREQUAL "Generic")
+    set(TUNEPITCH_BARE_METAL ON)
+else()
+    set(TUNEPITCH_BARE_METAL OFF)
+endif()
 
 # Tests run where the programs run: on this machine or under the
 # toolchain's emulator (macOS from Linux has none: only the checks that

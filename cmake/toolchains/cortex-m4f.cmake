@@ -10,10 +10,7 @@ set(CMAKE_C_COMPILER arm-none-eabi-gcc)
 set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
 set(_cpu "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16")
 set(CMAKE_C_FLAGS_INIT "${_cpu}")
-# newlib declares POSIX functions (which GoogleTest uses) only when asked,
-# and has no PATH_MAX; GoogleTest goes without POSIX regular expressions
-# and stream redirection, which the board lacks.
-set(CMAKE_CXX_FLAGS_INIT "${_cpu} -D_GNU_SOURCE -DPATH_MAX=256 -DGTEST_HAS_POSIX_RE=0 -DGTEST_HAS_STREAM_REDIRECTION=0")
+set(CMAKE_CXX_FLAGS_INIT "${_cpu}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${_cpu} --specs=rdimon.specs -T${CMAKE_CURRENT_LIST_DIR}/cortex-m4f.ld")
 # CMake's checks build archives: a program needs the startup file.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
