@@ -133,10 +133,14 @@ async function showing(makePage, microphone, wanted, seconds,
         const before = await page.evaluate(`document.getElementById('note').textContent`);
         await page.clickStart();
         const read = (id) => page.evaluate(`document.getElementById('${id}').textContent`);
-        let note = '', message = '';
+        // The meter is read with the note, in one evaluation: later (after a
+        // screenshot or the load measurement) the note may have ended.
+        let note = '', message = '', meter = '';
         for (let i = 0; i < seconds * 5; ++i) {
             await new Promise((r) => setTimeout(r, 200));
-            [note, message] = [await read('note'), await read('message')];
+            [note, message, meter] = JSON.parse(await page.evaluate(`JSON.stringify([
+                document.getElementById('note').textContent, document.getElementById('message').textContent,
+                document.getElementById('meter').getAttribute('aria-valuetext')])`));
             if (wanted(note, message)) break;
         }
         let later = null;
@@ -146,8 +150,7 @@ async function showing(makePage, microphone, wanted, seconds,
         }
         if (screenshot) await page.screenshot(screenshot);
         const load = measure && page.busy ? await page.busy(5) : null;
-        return { before, note, message, detail: await read('detail'), later, load,
-            meter: await page.evaluate(`document.getElementById('meter').getAttribute('aria-valuetext')`) };
+        return { before, note, message, detail: await read('detail'), later, load, meter };
     } finally {
         await page.close();
     }
