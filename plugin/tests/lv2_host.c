@@ -9,7 +9,7 @@
  *
  *   lv2_host FILE BLOCK A4 MUTE       (BLOCK 0: a different length, 1 to 8192, each call)
  */
-#define _POSIX_C_SOURCE 200809L /* clock_gettime */
+#define _POSIX_C_SOURCE 200809L /* clock_gettime */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <math.h>
 #include <stdio.h>
