@@ -29,7 +29,9 @@
  *   text in it (NUL-terminated, at most four characters) stays valid until
  *   the same function is called again on the same thread, or the thread
  *   ends.  Copy what you keep; never free it.  Other functions and other
- *   threads never touch it.
+ *   threads never touch it.  A signal handler runs on the thread it
+ *   interrupted and shares that thread's buffers: if it calls the naming
+ *   function it interrupted, that call may return the handler's text.
  *
  * Threads, signals and failures
  *   Every function may be called from any thread at any time, the first
