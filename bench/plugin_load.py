@@ -23,6 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine", "tests"))
 import audio  # noqa: E402
+import figures  # noqa: E402
 
 
 def load(host, path):
@@ -55,11 +56,7 @@ def agreement(host, tuner, directory):
 
 def main():
     args = sys.argv[1:]
-    doc = None
-    if "--check" in args:
-        at = args.index("--check")
-        doc = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
-        del args[at:at + 2]
+    doc = figures.take_check_option(args, __doc__)
     if len(args) != 2:
         sys.exit(__doc__)
     host, tuner = args
@@ -72,14 +69,7 @@ def main():
             agreement(host, tuner, directory)
         sys.stdout.write(table.getvalue())
         if doc:
-            shown = set(open(doc, encoding="utf-8").read().splitlines())
-            rows = [line for line in table.getvalue().splitlines() if line.startswith("| ")]
-            missing = [row for row in rows if row not in shown]
-            for row in missing:
-                print(f"{doc} does not show: {row}", file=sys.stderr)
-            if missing:
-                sys.exit(1)
-            print(f"{doc} shows all {len(rows)} measured rows")
+            figures.check_rows(doc, table.getvalue())
             return
         print("| Sound at 48 kHz, 256-frame blocks | DSP load (run() time per second of audio, best of 3) |")
         print("|---|---|")

@@ -26,6 +26,7 @@ import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine", "tests"))
 import audio  # noqa: E402
+import figures  # noqa: E402
 
 STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 0.1 cent
 
@@ -192,11 +193,7 @@ def main():
     args = sys.argv[1:]
     quick = "--quick" in args
     args = [a for a in args if a != "--quick"]
-    doc = None
-    if "--check" in args:
-        at = args.index("--check")
-        doc = args[at + 1] if at + 1 < len(args) else sys.exit(__doc__)
-        del args[at:at + 2]
+    doc = figures.take_check_option(args, __doc__)
     if len(args) != 1:
         sys.exit(__doc__)
     if doc and not all(audio.have_fluidsynth(font) for font in audio.FONTS):
@@ -211,14 +208,7 @@ def main():
         sys.stdout.write(tables.getvalue())
         speed(args[0], directory)
     if doc:
-        shown = set(open(doc, encoding="utf-8").read().splitlines())
-        rows = [line for line in tables.getvalue().splitlines() if line.startswith("| ")]
-        missing = [row for row in rows if row not in shown]
-        for row in missing:
-            print(f"{doc} does not show: {row}", file=sys.stderr)
-        if missing:
-            sys.exit(1)
-        print(f"{doc} shows all {len(rows)} measured rows")
+        figures.check_rows(doc, tables.getvalue())
 
 
 if __name__ == "__main__":

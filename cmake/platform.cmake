@@ -36,35 +36,28 @@ else()
     set(TUNEPITCH_BINARY_FORMAT ELF)
 endif()
 check_symbol_exists(__GLIBC__ "stdio.h" TUNEPITCH_GLIBC)
-# No operating system: a microcontroller's firmware, with newlib.
-if(CMAKE_SYSTEM_NAME STREQUAL "Generic")
-    set(TUNEPITCH_BARE_METAL ON)
-else()
-    set(TUNEPITCH_BARE_METAL OFF)
-endif()
 
+# Sets a fact ON where the condition holds and OFF elsewhere.
+macro(tunepitch_fact name)
+    if(${ARGN})
+        set(${name} ON)
+    else()
+        set(${name} OFF)
+    endif()
+endmacro()
+
+# No operating system: a microcontroller's firmware, with newlib.
+tunepitch_fact(TUNEPITCH_BARE_METAL CMAKE_SYSTEM_NAME STREQUAL "Generic")
 # Tests run where the programs run: on this machine or under the
 # toolchain's emulator (macOS from Linux has none: only the checks that
 # read the built library).  Programs that drive other tools of the build
 # machine (consumer projects, audio renderers, plugin hosts) run only in a
 # native build.
-if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
-    set(TUNEPITCH_CAN_RUN ON)
-else()
-    set(TUNEPITCH_CAN_RUN OFF)
-endif()
-if(CMAKE_CROSSCOMPILING)
-    set(TUNEPITCH_NATIVE OFF)
-else()
-    set(TUNEPITCH_NATIVE ON)
-endif()
+tunepitch_fact(TUNEPITCH_CAN_RUN NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+tunepitch_fact(TUNEPITCH_NATIVE NOT CMAKE_CROSSCOMPILING)
 # An allocator can be interposed only through glibc's own entry points, and
 # not under a sanitizer, which brings its own.
-if(TUNEPITCH_GLIBC AND NOT TUNEPITCH_SANITIZER)
-    set(TUNEPITCH_CAN_INTERPOSE_ALLOCATOR ON)
-else()
-    set(TUNEPITCH_CAN_INTERPOSE_ALLOCATOR OFF)
-endif()
+tunepitch_fact(TUNEPITCH_CAN_INTERPOSE_ALLOCATOR TUNEPITCH_GLIBC AND NOT TUNEPITCH_SANITIZER)
 
 # Windows finds a DLL beside the program that loads it.
 if(WIN32 AND PROJECT_IS_TOP_LEVEL AND NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
