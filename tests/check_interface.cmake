@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Fails unless a library has exactly the interface of libtunepitch:
-#   cmake -DLIBRARY=path -DFORMAT=ELF|ELF-archive|PE|MachO -DEXPORTS=exports.txt
+#   cmake -DLIBRARY=path -DFORMAT=ELF|ELF-archive|PE|MachO -DEXPORTS=name,name,...
 #         [-DREADELF=...] [-DOBJDUMP=...] [-DLLVM_NM=...] [-DLLVM_OBJDUMP=...] -P check_interface.cmake
 # The rules: the listed names and no other exported; nothing imported from
 # the C++ runtime; only the C library, the platform's loader or system DLLs
@@ -9,13 +9,7 @@ cmake_minimum_required(VERSION 3.25)
 # archive must define the listed names and give nothing else default visibility,
 # so that linking it into a plugin adds nothing to the plugin's exports.
 # Every broken rule is reported, each on a line starting with "broken:".
-# The first word of each line of the export list is a name.
-file(STRINGS ${EXPORTS} lines)
-set(expected "")
-foreach(line IN LISTS lines)
-    string(REGEX MATCH "^[^ ]+" name "${line}")
-    list(APPEND expected ${name})
-endforeach()
+string(REPLACE "," ";" expected "${EXPORTS}")
 
 function(run out)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_VARIABLE err)

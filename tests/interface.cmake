@@ -37,9 +37,10 @@ find_program(TUNEPITCH_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump llvm-objdump-14 ll
 find_program(TUNEPITCH_LLVM_NM NAMES llvm-nm-14 llvm-nm)
 find_program(TUNEPITCH_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
 
+list(JOIN TUNEPITCH_EXPORTS "," names)
 foreach(target IN LISTS checked)
     add_test(NAME interface-of-${target} COMMAND ${CMAKE_COMMAND}
-        -DLIBRARY=$<TARGET_FILE:${target}> -DFORMAT=${format} -DEXPORTS=${TUNEPITCH_EXPORTS_FILE}
+        -DLIBRARY=$<TARGET_FILE:${target}> -DFORMAT=${format} -DEXPORTS=${names}
         -DREADELF=${TUNEPITCH_READELF} -DOBJDUMP=${TUNEPITCH_OBJDUMP}
         -DLLVM_NM=${TUNEPITCH_LLVM_NM} -DLLVM_OBJDUMP=${TUNEPITCH_LLVM_OBJDUMP}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_interface.cmake)
