@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -29,11 +28,7 @@ const Naming namings[] = {
 };
 // clang-format on
 
-TEST(ResultBuffers, TableHasEveryNamingFunction) {
-    std::set<std::string> tabled;
-    for (const auto &f : namings) tabled.insert(f.function);
-    EXPECT_EQ(tabled, namingFunctionNames());
-}
+TEST(ResultBuffers, TableHasEveryNamingFunction) { EXPECT_EQ(functionsOf(namings), namingFunctionNames()); }
 
 TEST(ResultBuffers, ASecondCallOverwritesTheFirstInPlace) {
     for (const auto &f : namings) {

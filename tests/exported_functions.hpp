@@ -40,3 +40,11 @@ inline std::set<std::string> namingFunctionNames() {
         if (f.naming) names.insert(f.name);
     return names;
 }
+
+// The functions a test's table names, in each row's `function`.
+template <typename Rows>
+std::set<std::string> functionsOf(const Rows &rows) {
+    std::set<std::string> names;
+    for (const auto &row : rows) names.insert(row.function);
+    return names;
+}

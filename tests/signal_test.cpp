@@ -8,12 +8,11 @@
 // than left to hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <latch>
-#include <set>
-#include <string>
 #include <thread>
 
 #include <sys/auxv.h>
@@ -73,11 +72,7 @@ extern "C" void makeFirstCalls(int) {
     for (auto &c : firstCalls) std::memcpy(c.seen, c.call(), sizeof c.seen);
 }
 
-TEST(SignalHandler, CallsHaveEveryNamingFunction) {
-    std::set<std::string> listed;
-    for (const auto &c : firstCalls) listed.insert(c.function);
-    EXPECT_EQ(listed, namingFunctionNames());
-}
+TEST(SignalHandler, CallsHaveEveryNamingFunction) { EXPECT_EQ(functionsOf(firstCalls), namingFunctionNames()); }
 
 TEST(SignalHandler, FirstNamingCallsInsideMalloc) {
     alarm(60);  // a hang ends the test rather than the run
@@ -119,7 +114,6 @@ volatile int readers;  // the readers' results, kept
 
 extern "C" void firstCallsOnTheAlternateStack(int) {
     makeFirstCalls(0);
-    char a4[] = "A4";
     readers = library.convertPitchStringToMidiNote(a4) + library.octaveFromPitchString(a4) +
               library.pitchClassFromPitchString(a4) + library.modifierFromPitchString(a4);
 }
@@ -149,7 +143,9 @@ TEST(SignalHandler, FirstCallsOnASmallAlternateStack) {
                 std::raise(SIGUSR2);
             });
             thread.join();
-            _exit(std::strcmp(firstCalls[0].seen, "A4") == 0 && std::strcmp(firstCalls[4].seen, "C#-1") == 0 ? 0 : 3);
+            const bool right = std::all_of(std::begin(firstCalls), std::end(firstCalls),
+                                           [](const FirstCall &c) { return std::strcmp(c.seen, c.expected) == 0; });
+            _exit(right ? 0 : 3);
         },
         testing::ExitedWithCode(0), "")
         << "stack of " << smallStackSize << " bytes";

@@ -46,11 +46,7 @@ Work workFor(int t) {
     }};
 }
 
-TEST(Threads, WorkHasEveryNamingFunction) {
-    std::set<std::string> listed;
-    for (const auto &c : workFor(0)) listed.insert(c.function);
-    EXPECT_EQ(listed, namingFunctionNames());
-}
+TEST(Threads, WorkHasEveryNamingFunction) { EXPECT_EQ(functionsOf(workFor(0)), namingFunctionNames()); }
 
 TEST(Threads, EachSeesOnlyItsOwnText) {
     std::vector<Work> work;
