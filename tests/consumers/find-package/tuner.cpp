@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <tunepitch.h>
 
 #include <cstdio>
