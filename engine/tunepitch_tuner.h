@@ -21,6 +21,21 @@
 extern "C" {
 #endif
 
+/* The ranges every front end offers, stated once here. */
+#define TUNEPITCH_TUNER_MIN_RATE 8000
+#define TUNEPITCH_TUNER_MAX_RATE 384000
+#define TUNEPITCH_TUNER_MIN_A4 415.0
+#define TUNEPITCH_TUNER_MAX_A4 466.0
+#define TUNEPITCH_TUNER_MIN_TRANSPOSE (-12)
+#define TUNEPITCH_TUNER_MAX_TRANSPOSE 12
+/* The library snaps at the midpoint in Hz between two pitches, so the
+ * cents from the named pitch run from 1200 log2((1 + 2^(1/12)) / 2) - 100
+ * to that plus 100, not +-50; the display never leaves these bounds. */
+#define TUNEPITCH_TUNER_MIN_CENTS (-49.28)
+#define TUNEPITCH_TUNER_MAX_CENTS 50.73
+/* Bytes of a displayed name with its NUL ("C#-1", "Bb10"). */
+#define TUNEPITCH_TUNER_NAME_SIZE 8
+
 /* The two library functions the tuner names with; a host passes the ones
  * it linked or loaded (convertApproxFreqToPitchFreq and
  * convertApproxFreqToPitchString). */
@@ -32,10 +47,12 @@ typedef struct {
 /* What the display shows after the latest analysis. */
 typedef struct {
     int sounding;     /* 1 while a note is held, else 0 and the fields below are empty */
-    char name[8];     /* "A4", "C#5"; "" with no note */
+    /* The written note: the sounding pitch moved by the transposition and
+     * spelt with sharps or flats as set; name and midiNote always agree. */
+    char name[TUNEPITCH_TUNER_NAME_SIZE]; /* "A4", "C#5", "Db5"; "" with no note */
     int midiNote;     /* 69 for A4; -1 with no note */
-    double frequency; /* Hz measured, the median of the latest analyses; 0 with no note */
-    double cents;     /* from the note's pitch at the reference, -50 to +50; 0 with no note */
+    double frequency; /* Hz measured (sounding, not transposed), the median of the latest analyses; 0 with no note */
+    double cents;     /* from the note's pitch at the reference, MIN_CENTS to MAX_CENTS above; 0 with no note */
     double level;     /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
     double time;      /* seconds of audio up to the end of the latest analysis */
     unsigned long analyses;
@@ -43,7 +60,7 @@ typedef struct {
 
 typedef struct TunepitchTuner TunepitchTuner;
 
-/* A tuner for a sample rate (8000 to 192000 Hz) at A4 = 440 Hz; NULL if
+/* A tuner for a sample rate (MIN_RATE to MAX_RATE Hz) at A4 = 440 Hz; NULL if
  * the rate is out of range, `naming` or one of its functions is NULL, or
  * memory runs out.  `naming` is copied. */
 TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming);
@@ -52,9 +69,19 @@ void tunepitchTunerDestroy(TunepitchTuner *tuner);
 /* Forgets all audio and any note, as at creation; keeps the reference. */
 void tunepitchTunerReset(TunepitchTuner *tuner);
 
-/* The reference pitch A4 in Hz, 415 to 466; returns 0 and keeps the
- * current one for any other value. */
+/* The reference pitch A4 in Hz, MIN_A4 to MAX_A4; returns 0 and keeps the
+ * current one for any other value (NaN included). */
 int tunepitchTunerSetReference(TunepitchTuner *tuner, double a4);
+
+/* The display's transposition in semitones, MIN_TRANSPOSE to
+ * MAX_TRANSPOSE: the written pitch of a transposing instrument is the
+ * sounding one plus this (+2 for B-flat, +9 for E-flat, +7 for F).
+ * Returns 0 and keeps the current one for any other value.  Default 0. */
+int tunepitchTunerSetTranspose(TunepitchTuner *tuner, int semitones);
+
+/* Names with flats (Bb) instead of sharps (A#) when `flats` is non-zero.
+ * Default sharps. */
+void tunepitchTunerSetFlats(TunepitchTuner *tuner, int flats);
 
 /* Samples between analyses at this tuner's rate (256 at 44.1 and 48 kHz). */
 size_t tunepitchTunerHop(const TunepitchTuner *tuner);

@@ -59,6 +59,8 @@
 struct TunepitchTuner {
     TunepitchNaming naming;
     double a4;
+    int transpose, flats;
+    double transposeRatio; /* 2^(transpose / 12) */
     /* FOLLOW_CENTS and STEADY_CENTS as ratios of periods, worked out once. */
     double followSpread, steadyLimit;
     Detector detector;
@@ -96,12 +98,13 @@ static void resetState(TunepitchTuner *t) {
 }
 
 TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming) {
-    if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0)) return NULL;
+    if (!(sampleRate >= TUNEPITCH_TUNER_MIN_RATE && sampleRate <= TUNEPITCH_TUNER_MAX_RATE)) return NULL;
     if (naming == NULL || naming->approxFreqToPitchFreq == NULL || naming->approxFreqToPitchString == NULL) return NULL;
     TunepitchTuner *t = calloc(1, sizeof *t);
     if (t == NULL) return NULL;
     t->naming = *naming;
     t->a4 = 440.0;
+    t->transposeRatio = 1.0;
     t->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     t->steadyLimit = pow(2.0, STEADY_CENTS / 1200.0);
     if (!detectorInit(&t->detector, sampleRate)) {
@@ -129,9 +132,26 @@ void tunepitchTunerDestroy(TunepitchTuner *t) {
 void tunepitchTunerReset(TunepitchTuner *t) { resetState(t); }
 
 int tunepitchTunerSetReference(TunepitchTuner *t, double a4) {
-    if (!(a4 >= 415.0 && a4 <= 466.0)) return 0;
+    if (!(a4 >= TUNEPITCH_TUNER_MIN_A4 && a4 <= TUNEPITCH_TUNER_MAX_A4)) return 0;
     t->a4 = a4;
     return 1;
+}
+
+int tunepitchTunerSetTranspose(TunepitchTuner *t, int semitones) {
+    if (semitones < TUNEPITCH_TUNER_MIN_TRANSPOSE || semitones > TUNEPITCH_TUNER_MAX_TRANSPOSE) return 0;
+    t->transpose = semitones;
+    t->transposeRatio = pow(2.0, semitones / 12.0);
+    return 1;
+}
+
+void tunepitchTunerSetFlats(TunepitchTuner *t, int flats) { t->flats = flats != 0; }
+
+/* The library names with sharps only; a sharp is the flat of the next
+ * letter (the sharps it gives are never B# or E#). */
+static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
+    if (name[0] == '\0' || name[1] != '#') return;
+    name[0] = name[0] == 'G' ? 'A' : (char)(name[0] + 1);
+    name[1] = 'b';
 }
 
 size_t tunepitchTunerHop(const TunepitchTuner *t) { return t->detector.hop; }
@@ -317,13 +337,19 @@ static void analyse(TunepitchTuner *t) {
     out->time = (double)t->consumed / d->rate;
     ++out->analyses;
     if (t->sounding) {
-        const double shown = median(t);
-        char shownName[8];
-        const double pitch = nameOf(t, shown, shownName);
+        /* Name, note and cents all from the shown frequency, moved to the
+         * written pitch, so they agree even as the reference changes. */
+        const double shown = median(t), written = shown * t->transposeRatio;
+        char shownName[TUNEPITCH_TUNER_NAME_SIZE];
+        const double pitch = nameOf(t, written, shownName);
+        if (t->flats) spellFlat(shownName);
         out->sounding = 1;
-        memcpy(out->name, t->name, sizeof out->name);
+        memcpy(out->name, shownName, sizeof out->name);
         out->frequency = shown;
-        out->cents = pitch > 0.0 ? 1200.0 * log2(shown / pitch) : 0.0;
+        double cents = pitch > 0.0 ? 1200.0 * log2(written / pitch) : 0.0;
+        if (cents < TUNEPITCH_TUNER_MIN_CENTS) cents = TUNEPITCH_TUNER_MIN_CENTS;
+        if (cents > TUNEPITCH_TUNER_MAX_CENTS) cents = TUNEPITCH_TUNER_MAX_CENTS;
+        out->cents = cents;
         out->midiNote = pitch > 0.0 ? 69 + (int)lround(12.0 * log2(pitch / t->a4)) : -1;
     } else {
         out->sounding = 0;

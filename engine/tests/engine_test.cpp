@@ -203,10 +203,39 @@ TEST(Engine, TunesToAnotherReference) {
     EXPECT_FALSE(tunepitchTunerDisplay(tuner.t)->sounding);
 }
 
+// The written pitch of transposing instruments, and flat spellings: the
+// name and MIDI note move together; Hz and cents stay the sound's.
+TEST(Engine, ShowsWrittenPitchWithSharpsOrFlats) {
+    struct Row {
+        int transpose, flats;
+        const char *name;
+        int midi;
+    };
+    const Row rows[] = {
+        {0, 0, "A#3", 58}, {0, 1, "Bb3", 58},   {2, 0, "C4", 60},  {9, 1, "G4", 67},
+        {7, 1, "F4", 65},  {-12, 1, "Bb2", 46}, {12, 0, "A#4", 70}, {1, 1, "B3", 59},
+    };
+    const double hz = hzOf(58, 7.0);
+    for (const Row &r : rows) {
+        Tuner tuner(48000);
+        ASSERT_EQ(tunepitchTunerSetTranspose(tuner.t, r.transpose), 1);
+        tunepitchTunerSetFlats(tuner.t, r.flats);
+        const TunepitchDisplay d = displays(tuner.t, tone(hz, 0.3, 48000, -6)).back();
+        EXPECT_STREQ(d.name, r.name) << r.transpose << " " << r.flats;
+        EXPECT_EQ(d.midiNote, r.midi) << r.transpose << " " << r.flats;
+        EXPECT_NEAR(d.cents, 7.0, 0.1);
+        EXPECT_NEAR(d.frequency, hz, 0.05);
+    }
+    Tuner tuner(48000);
+    EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, 13), 0);
+    EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, -13), 0);
+}
+
 TEST(Engine, RefusesWhatItCannotServe) {
     const TunepitchNaming none{nullptr, convertApproxFreqToPitchString};
-    EXPECT_EQ(tunepitchTunerCreate(7999.0, &naming), nullptr);
-    EXPECT_EQ(tunepitchTunerCreate(192001.0, &naming), nullptr);
+    EXPECT_EQ(tunepitchTunerCreate(TUNEPITCH_TUNER_MIN_RATE - 1.0, &naming), nullptr);
+    EXPECT_EQ(tunepitchTunerCreate(TUNEPITCH_TUNER_MAX_RATE + 1.0, &naming), nullptr);
+    EXPECT_NE(Tuner(TUNEPITCH_TUNER_MAX_RATE).t, nullptr);
     EXPECT_EQ(tunepitchTunerCreate(NAN, &naming), nullptr);
     EXPECT_EQ(tunepitchTunerCreate(44100.0, nullptr), nullptr);
     EXPECT_EQ(tunepitchTunerCreate(44100.0, &none), nullptr);
