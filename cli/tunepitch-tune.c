@@ -16,7 +16,8 @@
  * Every failure ends with a message and a non-zero exit: 1 for what went
  * wrong, 2 for a bad command line, 130 after Ctrl-C.
  */
-#define _POSIX_C_SOURCE 200809L /* read, pread, isatty, sigaction, dup, fstat */ /* NOLINT(bugprone-reserved-identifier) */
+#define _POSIX_C_SOURCE \
+  200809L /* read, pread, isatty, sigaction, dup, fstat */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <ctype.h>
 #include <errno.h>
@@ -248,13 +249,15 @@ static void show(Output *o, const TunepitchDisplay *d) {
             snprintf(line, sizeof line, "-");
         if (starts || strcmp(line, o->last) != 0) {
             if (o->json && d->sounding)
-                emit("{\"time\": %.3f, \"name\": \"%s\", \"midi\": %d, \"hz\": %.3f, \"cents\": %.2f, \"level\": "
-                     "%.1f}\n",
-                     d->time, d->name, d->midiNote, d->frequency, d->cents, d->level);
+                emit(
+                    "{\"time\": %.3f, \"name\": \"%s\", \"midi\": %d, \"hz\": %.3f, \"cents\": %.2f, \"level\": "
+                    "%.1f}\n",
+                    d->time, d->name, d->midiNote, d->frequency, d->cents, d->level);
             else if (o->json)
-                emit("{\"time\": %.3f, \"name\": null, \"midi\": null, \"hz\": null, \"cents\": null, \"level\": "
-                     "%.1f}\n",
-                     d->time, d->level);
+                emit(
+                    "{\"time\": %.3f, \"name\": null, \"midi\": null, \"hz\": null, \"cents\": null, \"level\": "
+                    "%.1f}\n",
+                    d->time, d->level);
             else
                 emit("%.3f %s\n", d->time, line);
             memcpy(o->last, line, sizeof line);
@@ -360,7 +363,7 @@ static long long declaredEnd(int fd) {
         }
         return -1;
     }
-    static const unsigned char w64Riff[16] = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11,
+    static const unsigned char w64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
                                               0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
     static const unsigned char w64Guid[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
     if (pread(fd, h, 16, 0) == 16 && memcmp(h, w64Riff, 16) == 0) {
@@ -403,9 +406,10 @@ static Recording openRecording(const char *path) {
     }
     r.file = sf_open_fd(fd, SFM_READ, &r.info, 1);
     if (r.file == NULL && pipe)
-        fail("%s: a pipe, and %s; through a pipe give WAV, AIFF or AU, or raw PCM on standard input (-) with "
-             "--rate and --channels",
-             path, sf_strerror(NULL));
+        fail(
+            "%s: a pipe, and %s; through a pipe give WAV, AIFF or AU, or raw PCM on standard input (-) with "
+            "--rate and --channels",
+            path, sf_strerror(NULL));
     if (r.file == NULL) fail("%s: %s", path, sf_strerror(NULL));
     if (r.declaredEnd > r.size)
         fail("%s: the file is truncated: its header puts the end of the audio at byte %lld, the file has %lld", path,
@@ -457,9 +461,10 @@ static void tuneStdin(int channels, int channel, Analysis *a) {
         feed(a, mono, count);
     }
     if (!interrupted && carried > 0)
-        fail("standard input: %zu byte%s left over after the last whole frame (a frame is %zu bytes: %d channel%s of "
-             "16 bits)",
-             carried, carried == 1 ? "" : "s", frameBytes, channels, channels == 1 ? "" : "s");
+        fail(
+            "standard input: %zu byte%s left over after the last whole frame (a frame is %zu bytes: %d channel%s of "
+            "16 bits)",
+            carried, carried == 1 ? "" : "s", frameBytes, channels, channels == 1 ? "" : "s");
 }
 
 #if defined(TUNEPITCH_HAVE_PORTAUDIO)
@@ -495,20 +500,20 @@ static void stopPortAudio(void) {
     loud(saved);
 }
 
-/* PortAudio's failures end the program after PortAudio does. */
+/* PortAudio's failures end the program after PortAudio has ended. */
 #  if defined(__GNUC__)
 __attribute__((format(printf, 1, 2), noreturn))
 #  endif
 static void
 failAudio(const char *format, ...) {
-    stopPortAudio();
+    /* Formatted first: device names belong to PortAudio. */
+    char message[2048];
     va_list arguments;
-    fputs("tunepitch-tune: ", stderr);
     va_start(arguments, format);
-    vfprintf(stderr, format, arguments);
+    vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
-    fputc('\n', stderr);
-    exit(1);
+    stopPortAudio();
+    fail("%s", message);
 }
 
 static int channelsOf(const PaDeviceInfo *info, int input) {
@@ -559,8 +564,7 @@ static PaDeviceIndex chooseDevice(const char *spec, int input) {
         found = d;
         ++matches;
     }
-    if (matches == 0)
-        failAudio("--device %s: no %s device's name holds it (--list-devices lists them)", spec, what);
+    if (matches == 0) failAudio("--device %s: no %s device's name holds it (--list-devices lists them)", spec, what);
     if (matches > 1) {
         char names[1024] = "";
         for (PaDeviceIndex d = 0; d < count; ++d) {
@@ -627,7 +631,9 @@ static void tuneDevice(const char *spec, int channel, double rate, Analysis *a) 
     startPortAudio();
     const PaDeviceIndex device = chooseDevice(spec, 1);
     const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
-    const int channels = channel > 0 ? channel : 1;
+    /* One channel as the device mixes it; for --channel N at least two,
+     * so that the device does not mix them into the first. */
+    const int channels = channel == 0 ? 1 : channel > 1 || info->maxInputChannels < 2 ? channel : 2;
     if (channel > info->maxInputChannels)
         failAudio("--channel %d: %s has %d input channel%s", channel, info->name, info->maxInputChannels,
                   info->maxInputChannels == 1 ? "" : "s");
@@ -765,8 +771,7 @@ int main(int argc, char **argv) {
             tone = 1;
             if (i + 1 < argc && argv[i + 1][0] != '-') toneName = argv[++i];
         } else if (strcmp(arg, "--a4") == 0 || strcmp(arg, "--rate") == 0 || strcmp(arg, "--channels") == 0 ||
-                   strcmp(arg, "--channel") == 0 || strcmp(arg, "--transpose") == 0 ||
-                   strcmp(arg, "--device") == 0) {
+                   strcmp(arg, "--channel") == 0 || strcmp(arg, "--transpose") == 0 || strcmp(arg, "--device") == 0) {
             if (i + 1 >= argc) misused("%s needs a value", arg);
             const char *value = argv[++i];
             if (strcmp(arg, "--a4") == 0)
