@@ -16,8 +16,8 @@
  * Every failure ends with a message and a non-zero exit: 1 for what went
  * wrong, 2 for a bad command line, 130 after Ctrl-C.
  */
-#define _POSIX_C_SOURCE \
-  200809L /* read, pread, isatty, sigaction, dup, fstat */ /* NOLINT(bugprone-reserved-identifier) */
+/* For read, pread, isatty, sigaction, dup and fstat. */
+#define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier) */
 
 #include <ctype.h>
 #include <errno.h>
