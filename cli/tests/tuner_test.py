@@ -607,15 +607,17 @@ def install(tuner, directory, check, build, version, cmake):
     result = subprocess.run([program, "--version"], capture_output=True, text=True)
     check("the installed tunepitch-tune --version says the project's version",
           result.returncode == 0 and result.stdout == f"tunepitch-tune {version}\n", repr(result.stdout))
-    options = set(re.findall(r"--[a-z0-9-]+", subprocess.run([tuner, "--help"], capture_output=True,
-                                                               text=True).stdout))
+    help_text = subprocess.run([tuner, "--help"], capture_output=True, text=True).stdout
+    options = set(re.findall(r"--[a-z0-9-]+", help_text))
+    ranges = set(re.findall(r"-?\d+ to -?\d+", help_text))
     page = os.path.join(prefix, "share", "man", "man1", "tunepitch-tune.1")
     if shutil.which("man"):
         result = subprocess.run(["man", "-l", "-P", "cat", page], capture_output=True, text=True,
                                 env=dict(os.environ, MANWIDTH="100"))
         text = result.stdout.replace("\u2010", "-").replace("\u2212", "-")
-        missing = sorted(o for o in options if o not in text)
-        check("the installed man page reads with man -l and has every option of --help",
+        text = " ".join(text.split())
+        missing = sorted(o for o in options | ranges if o not in text) if ranges else ["the ranges of --help"]
+        check("the installed man page reads with man -l and has every option and range of --help",
               result.returncode == 0 and "tunepitch-tune" in text and "SYNOPSIS" in text and not missing,
               f"missing {missing}: {result.stderr}")
     else:
