@@ -19,8 +19,7 @@ import tempfile
 import time
 import wave
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "tests"))
-import audio  # noqa: E402
+import audio  # tests/support, on PYTHONPATH
 
 
 def names_listed(lines):
