@@ -25,9 +25,9 @@ import tempfile
 import time
 import wave
 
+import audio  # tests/support, on PYTHONPATH
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "engine", "tests"))
-import audio  # noqa: E402
 
 SKIP = 77
 
