@@ -11,6 +11,7 @@ export const wasm = sharedModule(async (options = {}) => {
         const { locateFile } = moduleOptions;
         const file = locateFile ? String(locateFile('tunepitch-wasm.wasm', '')) : import.meta.url.replace(/[^/]*$/, 'tunepitch-wasm.wasm');
         moduleOptions.wasmBinary = await readFile(file.startsWith('file:') ? new URL(file) : file);
+        delete moduleOptions.locateFile; // read already
     }
     return createTunepitchModule(moduleOptions);
 });
