@@ -2,7 +2,9 @@
 // The tuner on the audio thread: the microphone, mixed to mono, is written
 // straight into the engine's input in the module's memory and analysed
 // every hop; the page hears of the display only when what it shows
-// changes (note, Hz to 0.01, cents to 0.1).  process() allocates nothing.
+// changes (note, Hz to 0.01, cents to 0.1), a new note at once and a
+// moving reading at most every 40 ms, as often as the eye follows digits.
+// process() allocates nothing.
 // The module's bytes come from the page (an AudioWorklet cannot fetch).
 import createTuner from './tuner.js';
 
@@ -13,6 +15,7 @@ class TunerProcessor extends AudioWorkletProcessor {
         this.tuner = null;
         this.stopped = false;
         this.filled = 0;
+        this.quiet = 0; // analyses until a moving reading may be posted again
         this.forget();
         createTuner({ sampleRate, wasmBinary, a4, transpose, flats }).then((tuner) => {
             this.tuner = tuner;
@@ -53,18 +56,21 @@ class TunerProcessor extends AudioWorkletProcessor {
             input[this.filled++] = sum / count;
             if (this.filled === hop) {
                 this.filled = 0;
-                if (tuner.analyse(hop) > 0) this.report(tuner);
+                if (tuner.analyse(hop) > 0) this.report(tuner, hop);
             }
         }
         return true;
     }
 
-    report(tuner) {
+    report(tuner, hop) {
         const sounding = tuner.sounding ? 1 : 0, midiNote = tuner.midiNote;
         const frequency = tuner.frequency, cents = tuner.cents;
         const hundredthsHz = Math.round(frequency * 100), tenthsCents = Math.sign(cents) * Math.round(Math.abs(cents) * 10);
-        if (sounding === this.sounding && midiNote === this.midiNote && hundredthsHz === this.hundredthsHz &&
-            tenthsCents === this.tenthsCents) return;
+        if (this.quiet > 0) --this.quiet;
+        const newNote = sounding !== this.sounding || midiNote !== this.midiNote;
+        if (!newNote && (this.quiet > 0 || (hundredthsHz === this.hundredthsHz && tenthsCents === this.tenthsCents)))
+            return;
+        this.quiet = Math.ceil((0.04 * sampleRate) / hop);
         this.sounding = sounding;
         this.midiNote = midiNote;
         this.hundredthsHz = hundredthsHz;
