@@ -153,12 +153,12 @@ const watch = `(() => {
 const released = `streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended'))`;
 // The loudest frequency in the page's output, and its level in dB.
 const loudest = `(() => {
-    if (!window.tap || tap.context.state === 'closed') return [0, -Infinity]; // a closed context is silent
+    if (!window.tap || tap.context.state === 'closed') return [0, -999]; // a closed context is silent
     const bins = new Float32Array(tap.frequencyBinCount);
     tap.getFloatFrequencyData(bins);
     let best = 0;
     for (let i = 1; i < bins.length; ++i) if (bins[i] > bins[best]) best = i;
-    return [best * tap.context.sampleRate / tap.fftSize, bins[best]];
+    return [best * tap.context.sampleRate / tap.fftSize, Math.max(-999, bins[best])];
 })()`;
 const state = `JSON.stringify([document.getElementById('note').textContent, document.getElementById('message').textContent,
     document.getElementById('meter').getAttribute('aria-valuetext'), document.getElementById('meter').getBoundingClientRect().top,

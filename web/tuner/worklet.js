@@ -3,7 +3,7 @@
 // straight into the engine's input in the module's memory and analysed
 // every hop; the page hears of the display only when what it shows
 // changes (note, Hz to 0.01, cents to 0.1), a new note at once and a
-// moving reading at most every 40 ms, as often as the eye follows digits.
+// moving reading at most every 100 ms, as often as the eye reads digits.
 // process() allocates nothing.
 // The module's bytes come from the page (an AudioWorklet cannot fetch).
 import createTuner from './tuner.js';
@@ -70,7 +70,7 @@ class TunerProcessor extends AudioWorkletProcessor {
         const newNote = sounding !== this.sounding || midiNote !== this.midiNote;
         if (!newNote && (this.quiet > 0 || (hundredthsHz === this.hundredthsHz && tenthsCents === this.tenthsCents)))
             return;
-        this.quiet = Math.ceil((0.04 * sampleRate) / hop);
+        this.quiet = Math.ceil((0.1 * sampleRate) / hop);
         this.sounding = sounding;
         this.midiNote = midiNote;
         this.hundredthsHz = hundredthsHz;
