@@ -291,8 +291,13 @@ for (const [browserName, makePage] of browsers) {
                 `${browserName}: A4 = 500 says ${JSON.stringify(said)}, and 442 is kept across visits (${kept})`);
             await page.evaluate(watch);
             await page.click('tone');
-            await pause(1000);
-            const [hz, db] = await page.evaluate(loudest);
+            // Firefox may start the audio a moment after the click: the loudest reading of 2 s.
+            let hz = 0, db = -999;
+            for (let i = 0; i < 10; ++i) {
+                await pause(200);
+                const [f, d] = await page.evaluate(loudest);
+                if (d > db) [hz, db] = [f, d];
+            }
             await page.click('tone');
             await pause(600);
             const [, after] = await page.evaluate(loudest);
