@@ -14,33 +14,17 @@
 
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
+#include "tunepitch_tuner_ports.h"
 
-#define TUNEPITCH_TUNER_URI "urn:tunepitch:tuner"
-
-/* The port indices, as tunepitch-tuner.ttl numbers them; transpose came
- * last, so the older ports keep their numbers. */
-enum {
-    PORT_IN,
-    PORT_OUT,
-    PORT_A4,
-    PORT_MUTE,
-    PORT_FREQUENCY,
-    PORT_NOTE,
-    PORT_CENTS,
-    PORT_LEVEL,
-    PORT_TRANSPOSE,
-    PORT_COUNT
-};
-
-/* The output ranges the description declares (CMake writes both from one
- * list): a reading above the highest frequency, or of a note outside MIDI,
- * shows as no note; the level is RMS dBFS from digital silence up to full
- * scale. */
-#ifndef TUNEPITCH_PLUGIN_MAX_HZ
-#error "TUNEPITCH_PLUGIN_MAX_HZ comes from plugin/CMakeLists.txt"
+/* The output ranges of the plugin's own, which plugin/CMakeLists.txt
+ * writes here and in the description: a reading above the highest
+ * frequency, or of a note outside MIDI, shows as no note; the level is RMS
+ * dBFS from digital silence up to full scale. */
+#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB)
+#error "the plugin's ranges come from plugin/CMakeLists.txt"
 #endif
-#define SILENCE_DB (-120.0f)
-#define FULL_SCALE_DB 0.0f
+#define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
+#define FULL_SCALE_DB ((float)TUNEPITCH_PLUGIN_MAX_DB)
 
 typedef struct {
     TunepitchTuner *tuner;
