@@ -21,7 +21,7 @@
  * frequency, or of a note outside MIDI, shows as no note; the level is RMS
  * dBFS from digital silence up to full scale. */
 #if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB)
-#error "the plugin's ranges come from plugin/CMakeLists.txt"
+#  error "the plugin's ranges come from plugin/CMakeLists.txt"
 #endif
 #define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
 #define FULL_SCALE_DB ((float)TUNEPITCH_PLUGIN_MAX_DB)
@@ -108,7 +108,8 @@ static float clampControl(float value, float lo, float hi, float current) {
 static void run(LV2_Handle instance, uint32_t frames) {
     Plugin *p = instance;
     if (p->a4 != NULL) {
-        const float a4 = clampControl(*p->a4, (float)TUNEPITCH_TUNER_MIN_A4, (float)TUNEPITCH_TUNER_MAX_A4, p->reference);
+        const float a4 =
+            clampControl(*p->a4, (float)TUNEPITCH_TUNER_MIN_A4, (float)TUNEPITCH_TUNER_MAX_A4, p->reference);
         if (a4 != p->reference && tunepitchTunerSetReference(p->tuner, a4)) p->reference = a4;
     }
     if (p->transpose != NULL) {

@@ -98,12 +98,21 @@ static int inside(Box b, double x, double y) { return x >= b.x && x < b.x + b.w 
 
 static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f; }
 
-static void textAt(cairo_t *cr, const char *text, double size, double cx, double cy) {
+/* Text centred on a point, made smaller if need be to fit `width`. */
+static void textIn(cairo_t *cr, const char *text, double size, double cx, double cy, double width) {
     cairo_text_extents_t e;
     cairo_set_font_size(cr, size);
     cairo_text_extents(cr, text, &e);
+    if (e.x_advance > width && e.x_advance > 0) {
+        cairo_set_font_size(cr, size * width / e.x_advance);
+        cairo_text_extents(cr, text, &e);
+    }
     cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
     cairo_show_text(cr, text);
+}
+
+static void textAt(cairo_t *cr, const char *text, double size, double cx, double cy) {
+    textIn(cr, text, size, cx, cy, INFINITY);
 }
 
 /* The needle's angle for a cents value: the range's two ends at +-60
@@ -115,9 +124,9 @@ static double angleOf(double cents) {
 }
 
 static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
-    /* An arc of +-60 degrees filling the box: its ends are half the
-     * radius below its top. */
-    const double r = fmin(b.h * 1.9, b.w / 1.8);
+    /* An arc of +-60 degrees filling the box: the inner ends of its
+     * outermost ticks are 0.6 radii below its top. */
+    const double r = fmin(b.h * 1.5, b.w / 1.8);
     const double cx = b.x + b.w / 2, cy = b.y + r * 1.02;
     cairo_set_line_width(cr, fmax(1.0, r / 80));
     for (int c = -40; c <= 50; c += 5) {
@@ -183,10 +192,11 @@ static void drawButton(cairo_t *cr, Box b, const char *label, double size) {
 /* What the window shows as one line: the test's record of the drawing. */
 static void describe(const Ui *ui, const char *name, char *out, size_t size) {
     if (sounding(ui))
-        snprintf(out, size, "note %s hz %.2f cents %+.1f a4 %.1f transpose %d mute %d", name, ui->frequency, ui->cents,
-                 ui->a4, (int)ui->transpose, ui->mute > 0.0f);
+        snprintf(out, size, "note %s hz %.2f cents %+.1f a4 %.1f transpose %d mute %d size %dx%d", name, ui->frequency,
+                 ui->cents, ui->a4, (int)ui->transpose, ui->mute > 0.0f, ui->width, ui->height);
     else
-        snprintf(out, size, "none a4 %.1f transpose %d mute %d", ui->a4, (int)ui->transpose, ui->mute > 0.0f);
+        snprintf(out, size, "none a4 %.1f transpose %d mute %d size %dx%d", ui->a4, (int)ui->transpose, ui->mute > 0.0f,
+                 ui->width, ui->height);
 }
 
 static void draw(Ui *ui) {
@@ -207,7 +217,7 @@ static void draw(Ui *ui) {
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     if (on) {
         cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
-        textAt(cr, name, l.name.h * 0.85, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2);
+        textIn(cr, name, l.name.h * 0.85, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2, l.name.w);
     } else {
         cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
         textAt(cr, "no note", l.name.h * 0.45, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2);
@@ -235,14 +245,19 @@ static void draw(Ui *ui) {
             cairo_rectangle(cr, c.x + 1, c.y + 1, c.w - 2, c.h - 2);
             cairo_stroke(cr);
         }
+        /* A small caption over the value, which stays large. */
+        static const char *const captions[FOCUS_COUNT] = {"A4 Hz", "transpose", "output"};
         if (i == FOCUS_A4)
-            snprintf(text, sizeof text, "A4 %.1f", ui->a4);
+            snprintf(text, sizeof text, "%.1f", ui->a4);
         else if (i == FOCUS_TRANSPOSE)
-            snprintf(text, sizeof text, "T %+d", (int)ui->transpose);
+            snprintf(text, sizeof text, "%+d", (int)ui->transpose);
         else
             snprintf(text, sizeof text, "%s", muted ? "MUTED" : "mute");
+        const double width = i < 2 ? c.w - 2.2 * c.h : c.w * 0.9;
+        cairo_set_source_rgb(cr, 0.65, 0.65, 0.7);
+        textIn(cr, captions[i], l.unit * 0.45, c.x + c.w / 2, c.y + c.h * 0.25, width);
         cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
-        textAt(cr, text, l.unit * 0.75, c.x + c.w / 2, c.y + c.h / 2);
+        textIn(cr, text, l.unit * 0.8, c.x + c.w / 2, c.y + c.h * 0.64, width);
         if (i < 2) {
             drawButton(cr, l.minus[i], "-", l.unit);
             drawButton(cr, l.plus[i], "+", l.unit);

@@ -39,7 +39,8 @@ int main(int argc, char **argv) {
         /* The MIDI notes the port can carry, and no note. */
         fputs("        lv2:scalePoint [ rdfs:label \"none\" ; rdf:value -1 ]", out);
         for (int note = 0; note <= 127; ++note)
-            fprintf(out, " ,\n            [ rdfs:label \"%s\" ; rdf:value %d ]", convertMidiNoteToPitchString(note), note);
+            fprintf(out, " ,\n            [ rdfs:label \"%s\" ; rdf:value %d ]", convertMidiNoteToPitchString(note),
+                    note);
         fputc('\n', out);
         placed = 1;
     }
