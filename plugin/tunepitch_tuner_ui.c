@@ -38,7 +38,7 @@
 #define WIDTH 520
 #define HEIGHT 340
 /* Strobe stripes travelled per second for each cent off the pitch: at a
- * tenth of a cent a stripe moves its width in about 8 s. */
+ * tenth of a cent a stripe moves its width in about 4 s. */
 #define STROBE_SPEED 1.25
 #define STROBE_STRIPES 16
 #define PI 3.14159265358979323846
@@ -149,7 +149,7 @@ static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
     }
     if (!sounding(ui)) return;
     const double a = angleOf(ui->cents);
-    const double off = fabs(ui->cents);
+    const double off = fabsf(ui->cents);
     if (off < 2)
         cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
     else if (off < 10)
@@ -172,7 +172,7 @@ static void drawStrobe(cairo_t *cr, const Ui *ui, Box b) {
     if (sounding(ui)) {
         const double stripe = b.w / STROBE_STRIPES;
         const double shift = (ui->strobe - floor(ui->strobe)) * 2 * stripe;
-        cairo_set_source_rgb(cr, fabs(ui->cents) < 2 ? 0.3 : 0.85, 0.85, 0.35);
+        cairo_set_source_rgb(cr, fabsf(ui->cents) < 2 ? 0.3 : 0.85, 0.85, 0.35);
         for (double x = b.x - 2 * stripe + shift; x < b.x + b.w; x += 2 * stripe) {
             cairo_rectangle(cr, x, b.y, stripe, b.h);
         }
@@ -425,7 +425,8 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *
     if (resize != NULL) resize->ui_resize(resize->handle, WIDTH, HEIGHT);
     clock_gettime(CLOCK_MONOTONIC, &ui->last);
     ui->dirty = 1;
-    *widget = (LV2UI_Widget)(uintptr_t)ui->window;
+    /* An X11 UI's widget is its window's number. */
+    *widget = (LV2UI_Widget)(uintptr_t)ui->window;  // NOLINT(performance-no-int-to-ptr)
     return ui;
 }
 
