@@ -13,6 +13,8 @@ allocation inside run() anywhere.
 """
 import math
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -76,6 +78,16 @@ def main():
                     "cents": "cent", "level": "db", "mute": None}
         got = {s: run.units.get(s) for s in expected}
         check("every control has its unit", got == {s: (UNITS + u if u else "none") for s, u in expected.items()}, got)
+
+        # What lilv's lv2info shows of the description (it lists no units).
+        if shutil.which("lv2info"):
+            info = subprocess.run(["lv2info", "urn:tunepitch:tuner"], capture_output=True, text=True).stdout
+            ports = re.split(r"\n\tPort \d+:\n", info)[1:]
+            check("lv2info: every port named, the author and the note names",
+                  len(ports) == len(run.units) and all(re.search(r"\t\tName:\s+\S", p) for p in ports) and "Author:            tunepitch maintainers" in info
+                  and '-1 = "none"' in info and '69 = "A4"' in info and '61 = "C#4"' in info, info[:400])
+        else:
+            print("skipped: lv2info (lilv-utils) is missing")
 
         # The controls: (what, tone Hz, a4, mute, transpose, MIDI notes expected).
         rows = [("a4 442: 442 Hz + 10 cents is A4", 442.0 * 2 ** (10 / 1200), 442.0, 0, 0, ["69"]),
