@@ -73,12 +73,17 @@ def main():
 
         def play(path):
             """Plays a file into the plugin; returns when it has ended."""
+            before = set(ports())
             player = subprocess.Popen(["sndfile-jackplay", path], env=env, stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL)
             processes.append(player)
-            if not wait(lambda: "jackplay:out_1" in ports(), 10):
+            # JACK names it jackplay-01 and so on while an earlier one
+            # is still leaving.
+            fresh = []
+            if not wait(lambda: fresh.extend(p for p in set(ports()) - before
+                                             if p.startswith("jackplay") and p.endswith(":out_1")) or fresh, 10):
                 sys.exit("sndfile-jackplay did not start")
-            subprocess.run(["jack_connect", "jackplay:out_1", "tuner:in"], env=env, check=True)
+            subprocess.run(["jack_connect", fresh[0], "tuner:in"], env=env, check=True)
             return player
 
         try:
