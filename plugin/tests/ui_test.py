@@ -49,7 +49,7 @@ def main():
     processes = []
     with tempfile.TemporaryDirectory() as directory:
         record = os.path.join(directory, "drawn.txt")
-        env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_DEFAULT_SERVER=f"tunepitch-ui-{os.getpid()}",
+        env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=f"tunepitch-ui-{os.getpid()}",
                    TUNEPITCH_UI_RECORD=record, NO_AT_BRIDGE="1")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
@@ -100,6 +100,13 @@ def main():
                                       "-r", "48000", "-p", "256"], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             processes.append(jackd)
+            # Clients started before the server is up would start one of
+            # their own on a sound card.
+            deadline = time.monotonic() + 10
+            while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
+                if time.monotonic() > deadline:
+                    sys.exit("jackd did not start")
+                time.sleep(0.1)
             log = open(os.path.join(directory, "jalv.log"), "w")
             jalv = subprocess.Popen(["jalv.gtk3", "-n", "tuner", "urn:tunepitch:tuner"], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
