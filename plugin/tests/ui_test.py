@@ -8,7 +8,8 @@ the names tunepitch-tune lists for the notes, in order, with no other
 name, and no note again after them.  Then the controls by mouse and
 keyboard: a click on A4's "+" and the Up key make the reference 442 Hz,
 which the plugin must use (a 440 Hz tone then draws about -7.9 cents);
-Tab, Tab, Space mute; a larger window is drawn at its new size.  A
+Tab, Tab, Space mute; Tab, Tab, Up, Up transpose by 2, so that a concert
+B-flat is drawn as C; a larger window is drawn at its new size.  A
 screenshot of the window holding a note is saved.
 
     ui_test.py TUNEPITCH-TUNE SCREENSHOT.png   (LV2_PATH names the bundle's folder; 77 without the tools)
@@ -174,6 +175,16 @@ def main():
             subprocess.run(["xdotool", "key", "Tab", "Tab", "space"], env=env, check=True)
             wait(lambda: " mute 1 " in drawn()[-1], 3)
             check("Tab, Tab, Space mute", " mute 1 " in drawn()[-1], drawn()[-1:])
+            # From mute, Tab twice to the transposition, Up twice: a
+            # concert B-flat is then drawn as the C a B-flat player reads.
+            subprocess.run(["xdotool", "key", "Tab", "Tab", "Up", "Up"], env=env, check=True)
+            wait(lambda: " transpose 2 " in drawn()[-1], 3)
+            path = os.path.join(directory, "bflat.wav")
+            audio.write_float_wav(path, audio.tone([audio.hz_of(58)], 1.0, 48000, -6), 48000)
+            start = len(drawn())
+            play(path).wait(timeout=20)
+            names = {line.split()[1] for line in drawn()[start:] if line.startswith("note ")}
+            check("Tab, Tab, Up, Up: transpose 2 draws a concert B-flat as C4", names == {"C4"}, drawn()[start:][-3:])
             if top:
                 subprocess.run(["xdotool", "windowsize", top, "760", "480"], env=env, check=True)
             wait(lambda: drawn()[-1].endswith(" size 760x480"), 3)
