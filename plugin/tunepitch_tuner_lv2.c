@@ -5,6 +5,7 @@
  * engine's display on control outputs.  The library and the engine are
  * linked in; run() does no allocation, locking, system call or I/O.
  */
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,19 +14,29 @@
 
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
+#include "tunepitch_tuner_ports.h"
 
-#define TUNEPITCH_TUNER_URI "urn:tunepitch:tuner"
-
-/* The port indices, as tunepitch-tuner.ttl numbers them. */
-enum { PORT_IN, PORT_OUT, PORT_A4, PORT_MUTE, PORT_FREQUENCY, PORT_NOTE, PORT_CENTS, PORT_LEVEL, PORT_COUNT };
+/* The output ranges of the plugin's own, which plugin/CMakeLists.txt
+ * writes here and in the description: a reading above the highest
+ * frequency, or of a note outside MIDI, shows as no note; the level is RMS
+ * dBFS from digital silence up to full scale. */
+#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB)
+#  error "the plugin's ranges come from plugin/CMakeLists.txt"
+#endif
+#define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
+#define FULL_SCALE_DB ((float)TUNEPITCH_PLUGIN_MAX_DB)
 
 typedef struct {
     TunepitchTuner *tuner;
     const float *in;
     float *out;
-    const float *a4, *mute;
+    const float *a4, *mute, *transpose;
     float *frequency, *note, *cents, *level;
-    float reference;
+    float reference, transposition;
+    /* Frames for which the level still reads full scale after a NaN or an
+     * infinity, which the engine counts as silence: a broken signal is not
+     * a quiet one.  Longer than the engine's analysis window. */
+    uint32_t brokenFrames, brokenHold;
 } Plugin;
 
 static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, const char *bundle,
@@ -34,7 +45,7 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
     (void)bundle;
     (void)features;
     static const TunepitchNaming naming = {convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
-    if (!(rate >= 22050.0 && rate <= 192000.0)) return NULL;
+    /* The engine refuses rates outside its range. */
     Plugin *p = calloc(1, sizeof *p);
     if (p == NULL) return NULL;
     p->tuner = tunepitchTunerCreate(rate, &naming);
@@ -43,6 +54,7 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
         return NULL;
     }
     p->reference = 440.0f;
+    p->brokenHold = (uint32_t)(rate / 10.0);
     return p;
 }
 
@@ -73,6 +85,9 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
         case PORT_LEVEL:
             p->level = data;
             break;
+        case PORT_TRANSPOSE:
+            p->transpose = data;
+            break;
         default:
             break;
     }
@@ -81,25 +96,56 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
 static void activate(LV2_Handle instance) {
     Plugin *p = instance;
     tunepitchTunerReset(p->tuner);
+    p->brokenFrames = 0;
+}
+
+/* A control value moved into [lo, hi]; NaN keeps `current`. */
+static float clampControl(float value, float lo, float hi, float current) {
+    if (isnan(value)) return current;
+    return value < lo ? lo : value > hi ? hi : value;
 }
 
 static void run(LV2_Handle instance, uint32_t frames) {
     Plugin *p = instance;
-    if (p->a4 != NULL && *p->a4 != p->reference && tunepitchTunerSetReference(p->tuner, *p->a4)) p->reference = *p->a4;
-    if (p->in != NULL && frames > 0) tunepitchTunerProcess(p->tuner, p->in, frames);
+    if (p->a4 != NULL) {
+        const float a4 =
+            clampControl(*p->a4, (float)TUNEPITCH_TUNER_MIN_A4, (float)TUNEPITCH_TUNER_MAX_A4, p->reference);
+        if (a4 != p->reference && tunepitchTunerSetReference(p->tuner, a4)) p->reference = a4;
+    }
+    if (p->transpose != NULL) {
+        const float semitones = roundf(clampControl(*p->transpose, TUNEPITCH_TUNER_MIN_TRANSPOSE,
+                                                    TUNEPITCH_TUNER_MAX_TRANSPOSE, p->transposition));
+        if (semitones != p->transposition && tunepitchTunerSetTranspose(p->tuner, (int)semitones))
+            p->transposition = semitones;
+    }
+    if (p->in != NULL && frames > 0) {
+        int broken = 0;
+        for (uint32_t i = 0; i < frames; ++i) broken |= !isfinite(p->in[i]);
+        if (broken)
+            p->brokenFrames = p->brokenHold;
+        else
+            p->brokenFrames = p->brokenFrames > frames ? p->brokenFrames - frames : 0;
+        tunepitchTunerProcess(p->tuner, p->in, frames);
+    }
     if (p->out != NULL && frames > 0) {
-        /* Hosts may run the plugin in place, with out and in the same buffer. */
-        const int silent = p->in == NULL || (p->mute != NULL && *p->mute > 0.5f);
+        /* A toggle is on above 0 (NaN is not, so the audio passes); hosts
+         * may run the plugin in place, with out and in the same buffer. */
+        const int silent = p->in == NULL || (p->mute != NULL && *p->mute > 0.0f);
         if (silent)
             memset(p->out, 0, frames * sizeof *p->out);
         else if (p->out != p->in)
             memmove(p->out, p->in, frames * sizeof *p->out);
     }
     const TunepitchDisplay *d = tunepitchTunerDisplay(p->tuner);
-    if (p->frequency != NULL) *p->frequency = d->sounding ? (float)d->frequency : 0.0f;
-    if (p->note != NULL) *p->note = d->sounding ? (float)d->midiNote : -1.0f;
-    if (p->cents != NULL) *p->cents = d->sounding ? (float)d->cents : 0.0f;
-    if (p->level != NULL) *p->level = (float)d->level;
+    const int shown = d->sounding && d->frequency <= TUNEPITCH_PLUGIN_MAX_HZ && d->midiNote >= 0 && d->midiNote <= 127;
+    if (p->frequency != NULL) *p->frequency = shown ? (float)d->frequency : 0.0f;
+    if (p->note != NULL) *p->note = shown ? (float)d->midiNote : -1.0f;
+    if (p->cents != NULL) *p->cents = shown ? (float)d->cents : 0.0f;
+    if (p->level != NULL) {
+        float level = (float)d->level;
+        if (p->brokenFrames > 0 || !(level <= FULL_SCALE_DB)) level = FULL_SCALE_DB;
+        *p->level = level < SILENCE_DB ? SILENCE_DB : level;
+    }
 }
 
 static void cleanup(LV2_Handle instance) {

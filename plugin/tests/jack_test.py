@@ -3,9 +3,10 @@
 """The plugin in a real-time host: JACK's dummy driver (no sound card),
 jalv running the plugin as a JACK client, and sndfile-jackplay playing
 rendered notes into it.  jalv's "monitors" command, asked every 40 ms,
-must show the notes played, in order.
+must show the notes played, in order.  The notes are rendered where
+fluidsynth and a sound font are found, else synthetic tones.
 
-    jack_test.py      (LV2_PATH names the bundle's folder; 77 without jackd, jalv, sndfile-tools or fluidsynth)
+    jack_test.py      (LV2_PATH names the bundle's folder; 77 without jackd, jalv or sndfile-tools)
 """
 import os
 import shutil
@@ -22,20 +23,32 @@ TOOLS = ("jackd", "jalv", "sndfile-jackplay", "jack_connect", "jack_lsp")
 
 def main():
     missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing or not audio.have_fluidsynth():
-        print(f"skipped: {' '.join(missing) or 'fluidsynth or the sound font'} missing "
-              "(Debian: jackd2, jalv, sndfile-tools, fluidsynth, timgm6mb-soundfont)")
+    if missing:
+        print(f"skipped: {' '.join(missing)} missing (Debian: jackd2, jalv, sndfile-tools)")
         sys.exit(77)
-    env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_DEFAULT_SERVER=f"tunepitch-{os.getpid()}")
+    env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=f"tunepitch-{os.getpid()}")
     notes = [43, 62, 69]
     processes = []
     try:
         with tempfile.TemporaryDirectory() as directory:
-            path = audio.render(directory, "cello", notes, rate=48000)
+            if audio.have_fluidsynth():
+                path = audio.render(directory, "cello", notes, rate=48000)
+            else:
+                print("fluidsynth or the sound font is missing: synthetic tones instead of rendered notes")
+                path = os.path.join(directory, "tones.wav")
+                audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, 48000, -6,
+                                                       harmonics=(1, 2, 3)), 48000)
             jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy",
                                       "-r", "48000", "-p", "256"], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             processes.append(jackd)
+            # Clients started before the server is up would start one of
+            # their own on a sound card.
+            deadline = time.monotonic() + 10
+            while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
+                if time.monotonic() > deadline:
+                    sys.exit("jackd did not start")
+                time.sleep(0.1)
             jalv = subprocess.Popen(["jalv", "-n", "tuner", "-x", "urn:tunepitch:tuner"], env=env,
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             processes.append(jalv)

@@ -5,9 +5,12 @@
  * prints one line per note the plugin reports: onset in seconds, MIDI
  * note, median Hz.  It checks that the output passes the input through
  * (or is silent while muted), counts allocator calls made inside run(),
- * which must be none, and the processor time spent in run().
+ * which must be none, and the processor time spent in run().  For every
+ * control port it prints the unit the description gives, and for every
+ * output the lowest and highest value seen beside its declared range:
+ * "range SYMBOL LOW HIGH MINIMUM MAXIMUM".
  *
- *   lv2_host FILE BLOCK A4 MUTE       (BLOCK 0: a different length, 1 to 8192, each call)
+ *   lv2_host FILE BLOCK A4 MUTE [TRANSPOSE]   (BLOCK 0: a different length, 1 to 8192, each call)
  */
 #define _POSIX_C_SOURCE 200809L /* clock_gettime */ /* NOLINT(bugprone-reserved-identifier) */
 
@@ -34,12 +37,12 @@ static int compareFloats(const void *a, const void *b) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 5) {
-        fputs("usage: lv2_host FILE BLOCK A4 MUTE\n", stderr);
+    if (argc != 5 && argc != 6) {
+        fputs("usage: lv2_host FILE BLOCK A4 MUTE [TRANSPOSE]\n", stderr);
         return 2;
     }
     const long fixedBlock = atol(argv[2]);
-    float a4 = (float)atof(argv[3]), mute = (float)atof(argv[4]);
+    float a4 = strtof(argv[3], NULL), mute = strtof(argv[4], NULL), transpose = argc == 6 ? strtof(argv[5], NULL) : 0;
 
     SF_INFO info = {0};
     SNDFILE *file = sf_open(argv[1], SFM_READ, &info);
@@ -81,9 +84,12 @@ int main(int argc, char **argv) {
     }
     static float in[MAX_BLOCK], out[MAX_BLOCK];
     float frequency = 0, note = 0, cents = 0, level = 0;
-    const char *symbols[] = {"in", "out", "a4", "mute", "frequency", "note", "cents", "level"};
-    void *data[] = {in, out, &a4, &mute, &frequency, &note, &cents, &level};
-    for (int i = 0; i < 8; ++i) {
+    enum { OUTPUTS = 4, PORTS = 9 };
+    const char *symbols[PORTS] = {"frequency", "note", "cents", "level", "in", "out", "a4", "mute", "transpose"};
+    void *data[PORTS] = {&frequency, &note, &cents, &level, in, out, &a4, &mute, &transpose};
+    float low[OUTPUTS], high[OUTPUTS], minimum[OUTPUTS], maximum[OUTPUTS];
+    LilvNode *unitPredicate = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit");
+    for (int i = 0; i < PORTS; ++i) {
         LilvNode *symbol = lilv_new_string(world, symbols[i]);
         const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbol);
         lilv_node_free(symbol);
@@ -92,7 +98,24 @@ int main(int argc, char **argv) {
             return 1;
         }
         lilv_instance_connect_port(instance, lilv_port_get_index(plugin, port), data[i]);
+        LilvNodes *units = lilv_port_get_value(plugin, port, unitPredicate);
+        LilvNode *name = lilv_port_get_name(plugin, port);
+        printf("port %s unit %s name %s\n", symbols[i],
+               units != NULL ? lilv_node_as_uri(lilv_nodes_get_first(units)) : "none", lilv_node_as_string(name));
+        lilv_node_free(name);
+        lilv_nodes_free(units);
+        if (i < OUTPUTS) {
+            LilvNode *lo = NULL, *hi = NULL;
+            lilv_port_get_range(plugin, port, NULL, &lo, &hi);
+            minimum[i] = lo != NULL ? lilv_node_as_float(lo) : NAN;
+            maximum[i] = hi != NULL ? lilv_node_as_float(hi) : NAN;
+            lilv_node_free(lo);
+            lilv_node_free(hi);
+            low[i] = INFINITY;
+            high[i] = -INFINITY;
+        }
     }
+    lilv_node_free(unitPredicate);
     lilv_instance_activate(instance);
 
     float *heard = malloc(sizeof(float) * (size_t)info.frames);
@@ -114,8 +137,20 @@ int main(int argc, char **argv) {
         watching = 0;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
         runSeconds += (double)(after.tv_sec - before.tv_sec) + 1e-9 * (double)(after.tv_nsec - before.tv_nsec);
-        for (size_t i = 0; i < n; ++i)
-            if (out[i] != (mute > 0.5f ? 0.0f : in[i])) passedThrough = 0;
+        /* Bit for bit, so that NaN passes through as NaN. */
+        static const float zeros[MAX_BLOCK];
+        if (memcmp(out, mute > 0.0f ? zeros : in, n * sizeof *out) != 0) passedThrough = 0;
+        for (int i = 0; i < OUTPUTS; ++i) {
+            const float value = *(const float *)data[i];
+            /* A NaN, outside every range, stays on the record. */
+            if (isnan(low[i])) continue;
+            if (isnan(value)) {
+                low[i] = high[i] = NAN;
+                continue;
+            }
+            if (value < low[i]) low[i] = value;
+            if (value > high[i]) high[i] = value;
+        }
         at += (sf_count_t)n;
         if (note != held) {
             if (held >= 0.0f && heardCount > 0) {
@@ -133,6 +168,8 @@ int main(int argc, char **argv) {
         printf("%.2f %d %.2f\n", onset, (int)held, heard[heardCount / 2]);
     }
     printf("passthrough %s\nallocations in run %d\n", passedThrough ? "ok" : "wrong", allocations);
+    for (int i = 0; i < OUTPUTS; ++i)
+        printf("range %s %.9g %.9g %.9g %.9g\n", symbols[i], low[i], high[i], minimum[i], maximum[i]);
     printf("run seconds %.6f of %.6f\n", runSeconds, (double)info.frames / info.samplerate);
     lilv_instance_deactivate(instance);
     lilv_instance_free(instance);

@@ -1,35 +1,59 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The LV2 plugin in the reference host library: rendered instrument
-notes through plugin/tests/lv2_host.c in blocks of many lengths must give
-the notes tunepitch-tune lists, note for note; the reference, mute, other
-rates and no allocation inside run() are checked on the way.
+"""The LV2 plugin in the reference host library (plugin/tests/lv2_host.c).
+Synthetic tones, which need nothing else, check the controls (reference,
+its clamping, mute, transposition), the engine's rates, the units, and
+that every output stays in the range the description declares, also at
+amplitude 2, 1e30 and NaN.  Rendered instrument notes (fluidsynth and a
+sound font; those rows are skipped without them) in blocks of many
+lengths must give the notes tunepitch-tune lists, note for note.  No
+allocation inside run() anywhere.
 
-    plugin_test.py LV2_HOST TUNEPITCH-TUNE     (LV2_PATH names the bundle's folder; 77 without fluidsynth)
+    plugin_test.py LV2_HOST TUNEPITCH-TUNE     (LV2_PATH names the bundle's folder)
 """
 import math
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
 
 import audio  # tests/support, on PYTHONPATH
 
+UNITS = "http://lv2plug.in/ns/extensions/units#"
 
-def host(program, path, block, a4=440.0, mute=0):
-    result = subprocess.run([program, path, str(block), str(a4), str(mute)], capture_output=True, text=True)
-    lines = result.stdout.splitlines()
-    notes = [line.split() for line in lines if line[0].isdigit()]
-    return result.returncode, notes, lines, result.stderr
+
+class Run:
+    """One pass of a file through the plugin: the notes reported (onset,
+    MIDI note, median Hz), and each output's lowest and highest value
+    beside its declared range."""
+
+    def __init__(self, program, path, block, a4=440.0, mute=0, transpose=0):
+        result = subprocess.run([program, path, str(block), str(a4), str(mute), str(transpose)],
+                                capture_output=True, text=True)
+        self.code, self.err = result.returncode, result.stderr
+        self.lines = result.stdout.splitlines()
+        fields = [line.split() for line in self.lines]
+        self.notes = [f for f in fields if f and f[0][0].isdigit()]
+        self.units = {f[1]: f[3] for f in fields if f and f[0] == "port"}
+        self.ranges = {f[1]: [float(x) for x in f[2:]] for f in fields if f and f[0] == "range"}
+
+    def midi(self):
+        return [n[1] for n in self.notes]
+
+    def healthy(self):
+        return self.code == 0 and "passthrough ok" in self.lines and "allocations in run 0" in self.lines
+
+    def outside(self):
+        """The outputs that left their declared range (NaN counts)."""
+        return {s: r for s, r in self.ranges.items() if not (r[2] <= r[0] and r[1] <= r[3])}
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     program, tuner = sys.argv[1:]
-    if not audio.have_fluidsynth():
-        print("fluidsynth or the sound font is missing (Debian: fluidsynth, timgm6mb-soundfont): skipped")
-        sys.exit(77)
     failures = []
 
     def check(what, ok, detail=""):
@@ -37,39 +61,91 @@ def main():
         if not ok:
             failures.append(what)
 
-    def healthy(lines):
-        return "passthrough ok" in lines and "allocations in run 0" in lines
+    def in_range(what, run):
+        check(f"{what}: every output in its declared range, no allocation in run()",
+              run.healthy() and len(run.ranges) == 4 and not run.outside(), f"{run.outside()} {run.lines[-7:]} {run.err}")
 
     with tempfile.TemporaryDirectory() as directory:
+        def wav(name, samples, rate=48000):
+            path = os.path.join(directory, name)
+            audio.write_float_wav(path, samples, rate)
+            return path
+
+        # Units on every control but the toggle, and the names hosts show.
+        run = Run(program, wav("a4.wav", audio.tone([440.0], 1.0, 48000, -6)), 256)
+        expected = {"a4": "hz", "transpose": "semitone12TET", "frequency": "hz", "note": "midiNote",
+                    "cents": "cent", "level": "db", "mute": None}
+        got = {s: run.units.get(s) for s in expected}
+        check("every control has its unit", got == {s: (UNITS + u if u else "none") for s, u in expected.items()}, got)
+
+        # What lilv's lv2info shows of the description (it lists no units).
+        if shutil.which("lv2info"):
+            info = subprocess.run(["lv2info", "urn:tunepitch:tuner"], capture_output=True, text=True).stdout
+            ports = re.split(r"\n\tPort \d+:\n", info)[1:]
+            check("lv2info: every port named, the author and the note names",
+                  len(ports) == len(run.units) and all(re.search(r"\t\tName:\s+\S", p) for p in ports) and "Author:            tunepitch maintainers" in info
+                  and '-1 = "none"' in info and '69 = "A4"' in info and '61 = "C#4"' in info, info[:400])
+        else:
+            print("skipped: lv2info (lilv-utils) is missing")
+
+        # The controls: (what, tone Hz, a4, mute, transpose, MIDI notes expected).
+        rows = [("a4 442: 442 Hz + 10 cents is A4", 442.0 * 2 ** (10 / 1200), 442.0, 0, 0, ["69"]),
+                ("a4 1000 is clamped to the top of the range: 466 Hz is A4, not A#4", 466.0, 1000.0, 0, 0, ["69"]),
+                ("a4 100 is clamped to the bottom: 415 Hz is A4", 415.0, 100.0, 0, 0, ["69"]),
+                ("a4 NaN keeps 440: 466.16 Hz is A#4", 466.16, "nan", 0, 0, ["70"]),
+                ("transpose 2 reads a concert B-flat as C", audio.hz_of(58), 440.0, 0, 2, ["60"]),
+                ("transpose -12 reads a written octave down", audio.hz_of(58), 440.0, 0, -12, ["46"]),
+                ("transpose 99 is clamped to 12", audio.hz_of(58), 440.0, 0, 99, ["70"]),
+                ("mute 1 silences the output and keeps tuning", 440.0, 440.0, 1, 0, ["69"]),
+                ("mute 0.3 mutes too (a toggle is on above 0)", 440.0, 440.0, 0.3, 0, ["69"]),
+                ("mute NaN is off: the audio passes", 440.0, 440.0, "nan", 0, ["69"])]
+        for what, hz, a4, mute, transpose, notes in rows:
+            run = Run(program, wav("tone.wav", audio.tone([hz], 1.0, 48000, -6)), 256, a4, mute, transpose)
+            check(what, run.healthy() and run.midi() == notes, f"{run.notes} {run.lines[-7:]} {run.err}")
+
+        # Beyond full scale and broken input; the level is documented as 0
+        # dB at and above full scale and after a NaN or an infinity.
+        loud = audio.tone([110.0, 880.0], 1.0, 48000, 20 * math.log10(2))
+        huge = [s * 1e30 for s in loud]
+        broken = list(audio.tone([440.0], 1.0, 48000, -6))
+        broken[len(broken) // 2:len(broken) // 2 + 100] = [math.nan] * 100
+        broken[len(broken) // 2 + 1000] = math.inf
+        for name, samples, notes in (("amplitude 2", loud, ["45", "81"]), ("amplitude 1e30", huge, None),
+                                     ("NaN and infinity in a tone", broken, None)):
+            run = Run(program, wav("loud.wav", samples), 256)
+            in_range(name, run)
+            check(f"{name}: the level reaches 0 dB", run.ranges.get("level", [0, 0])[1] == 0.0, run.ranges)
+            if notes:
+                check(f"{name}: the notes", run.midi() == notes, run.notes)
+
+        # The engine's rates, lowest and highest.
+        for rate in (8000, 96000, 384000):
+            run = Run(program, wav(f"{rate}.wav", audio.tone([audio.hz_of(43), audio.hz_of(69)], 0.6, rate, -6), rate),
+                      512)
+            check(f"{rate} Hz: G2 A4", run.healthy() and run.midi() == ["43", "69"], f"{run.notes} {run.err}")
+            in_range(f"{rate} Hz", run)
+
+        if not audio.have_fluidsynth():
+            print("skipped: the rendered notes need fluidsynth and the sound font (Debian: fluidsynth, timgm6mb-soundfont)")
+            sys.exit(1 if failures else 0)
         rows = [("piano", [21, 60, 105]), ("nylon guitar", [40, 62, 81]), ("violin", [55, 77, 98]),
                 ("cello", [36, 56, 74]), ("trumpet", [54, 68, 80])]
         for instrument, notes in rows:
             path = audio.render(directory, instrument, notes)
             _, listed, _ = audio.tune(tuner, "--list", path)
             for block in (1, 64, 256, 1024, 333, 0):
-                code, got, lines, err = host(program, path, block)
+                run = Run(program, path, block)
                 # The median Hz too, where the blocks sample the display
                 # often enough for a median (a long block shows one
                 # analysis in many).
-                same = code == 0 and [g[1] for g in got] == [l[2] for l in listed] and (block == 0 or block > 256 or all(
-                    abs(1200 * math.log2(float(g[2]) / float(l[3]))) < 1 for g, l in zip(got, listed)))
+                same = run.midi() == [l[2] for l in listed] and (block == 0 or block > 256 or all(
+                    abs(1200 * math.log2(float(g[2]) / float(l[3]))) < 1 for g, l in zip(run.notes, listed)))
                 check(f"{instrument} in blocks of {block or 'varying length'}: the notes tunepitch-tune lists",
-                      same and healthy(lines), f"{got} vs {listed} {lines[-2:]} {err}")
-
-        # The reference pitch, mute and the rates a host may run at.
-        path = os.path.join(directory, "sharp.wav")
-        audio.write_float_wav(path, audio.tone([442.0 * 2 ** (10 / 1200)], 1.0, 48000, -6), 48000)
-        code, got, lines, err = host(program, path, 256, a4=442.0)
-        check("a4 442: 442 Hz + 10 cents is A4", code == 0 and [g[1] for g in got] == ["69"]
-              and abs(float(got[0][2]) - 442 * 2 ** (10 / 1200)) < 0.1 and healthy(lines), f"{got} {err}")
-        code, got, lines, err = host(program, path, 256, a4=442.0, mute=1)
-        check("mute silences the output and keeps tuning", code == 0 and [g[1] for g in got] == ["69"]
-              and healthy(lines), f"{got} {lines[-2:]} {err}")
+                      same and run.healthy() and not run.outside(), f"{run.notes} vs {listed} {run.lines[-7:]} {run.err}")
         for rate in (48000, 96000):
-            path = audio.render(directory, "cello", [43, 62], rate=rate)
-            code, got, lines, err = host(program, path, 512)
-            check(f"{rate} Hz: G2 D4", code == 0 and [g[1] for g in got] == ["43", "62"] and healthy(lines),
-                  f"{got} {err}")
+            run = Run(program, audio.render(directory, "cello", [43, 62], rate=rate), 512)
+            check(f"{rate} Hz rendered: G2 D4", run.healthy() and run.midi() == ["43", "62"] and not run.outside(),
+                  f"{run.notes} {run.err}")
     sys.exit(1 if failures else 0)
 
 

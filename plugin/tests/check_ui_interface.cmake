@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# The window's shared object exports lv2ui_descriptor alone, is bound at
+# load, and links cairo and X11 dynamically, beside the C library and
+# libm: cmake -DUI=FILE -P this.
+find_program(NM NAMES nm llvm-nm REQUIRED)
+find_program(READELF NAMES readelf llvm-readelf REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${UI} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "[0-9a-f]+ [A-Za-z] " "" names "${symbols}")
+string(STRIP "${names}" names)
+if(NOT names STREQUAL "lv2ui_descriptor")
+    message(FATAL_ERROR "the window exports more than lv2ui_descriptor:\n${symbols}")
+endif()
+execute_process(COMMAND ${READELF} -d ${UI} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+foreach(library IN LISTS needed)
+    if(NOT library MATCHES "\\[(libc\\.so\\.6|libm\\.so\\.6|libcairo\\.so\\.2|libX11\\.so\\.6)\\]")
+        message(FATAL_ERROR "the window needs ${library}")
+    endif()
+endforeach()
+foreach(library IN ITEMS libcairo.so.2 libX11.so.6)
+    if(NOT needed MATCHES "\\[${library}\\]")
+        message(FATAL_ERROR "the window does not link ${library} dynamically: ${needed}")
+    endif()
+endforeach()
+if(NOT dynamic MATCHES "BIND_NOW")
+    message(FATAL_ERROR "the window is not bound at load (-z now)")
+endif()
+message(STATUS "lv2ui_descriptor only; needs ${needed}")

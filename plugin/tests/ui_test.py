@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The plugin's window in a real host: jalv.gtk3 (through suil) on Xvfb,
+the plugin running under JACK's dummy driver, notes played into it by
+sndfile-jackplay.  The window appends a line to TUNEPITCH_UI_RECORD each
+time what it draws changes; that record must show the no-note state, then
+the names tunepitch-tune lists for the notes, in order, with no other
+name, and no note again after them.  Then the controls by mouse and
+keyboard: a click on A4's "+" and the Up key make the reference 442 Hz,
+which the plugin must use (a 440 Hz tone then draws about -7.9 cents);
+Tab, Tab, Space mute; Tab, Tab, Up, Up transpose by 2, so that a concert
+B-flat is drawn as C; a larger window is drawn at its new size.  A
+screenshot of the window holding a note is saved.
+
+    ui_test.py TUNEPITCH-TUNE SCREENSHOT.png   (LV2_PATH names the bundle's folder; 77 without the tools)
+
+Rendered notes need fluidsynth and a sound font; without them the notes
+are synthetic tones.
+"""
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import audio  # tests/support, on PYTHONPATH
+
+TOOLS = ("Xvfb", "jackd", "jalv.gtk3", "sndfile-jackplay", "jack_connect", "jack_lsp", "import", "xdotool")
+WIDTH, HEIGHT = 520, 340  # the window's first size, the screen's too
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    tuner, screenshot = sys.argv[1:]
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print(f"skipped: {' '.join(missing)} missing (Debian: xvfb, jackd2, jalv, sndfile-tools, imagemagick, xdotool)")
+        sys.exit(77)
+    failures = []
+
+    def check(what, ok, detail=""):
+        print(("ok   " if ok else "FAIL ") + what + (f": {detail}" if detail and not ok else ""))
+        if not ok:
+            failures.append(what)
+
+    processes = []
+    with tempfile.TemporaryDirectory() as directory:
+        record = os.path.join(directory, "drawn.txt")
+        env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=f"tunepitch-ui-{os.getpid()}",
+                   TUNEPITCH_UI_RECORD=record, NO_AT_BRIDGE="1")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+        def drawn():
+            try:
+                with open(record) as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+
+        def wait(condition, seconds):
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                if condition():
+                    return True
+                time.sleep(0.05)
+            return False
+
+        def ports():
+            return subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout.split()
+
+        def play(path):
+            """Plays a file into the plugin; returns when it has ended."""
+            before = set(ports())
+            player = subprocess.Popen(["sndfile-jackplay", path], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            processes.append(player)
+            # JACK names it jackplay-01 and so on while an earlier one
+            # is still leaving.
+            fresh = []
+            if not wait(lambda: fresh.extend(p for p in set(ports()) - before
+                                             if p.startswith("jackplay") and p.endswith(":out_1")) or fresh, 10):
+                sys.exit("sndfile-jackplay did not start")
+            subprocess.run(["jack_connect", fresh[0], "tuner:in"], env=env, check=True)
+            return player
+
+        try:
+            # A display of its own: Xvfb picks a free number and says it.
+            read, write = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                                     "-nolisten", "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            processes.append(xvfb)
+            os.close(write)
+            with os.fdopen(read) as f:
+                env["DISPLAY"] = ":" + f.readline().strip()
+            jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy",
+                                      "-r", "48000", "-p", "256"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            processes.append(jackd)
+            # Clients started before the server is up would start one of
+            # their own on a sound card.
+            deadline = time.monotonic() + 10
+            while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
+                if time.monotonic() > deadline:
+                    sys.exit("jackd did not start")
+                time.sleep(0.1)
+            log = open(os.path.join(directory, "jalv.log"), "w")
+            jalv = subprocess.Popen(["jalv.gtk3", "-n", "tuner", "urn:tunepitch:tuner"], env=env,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+            processes.append(jalv)
+            if not wait(lambda: "tuner:in" in ports() and drawn(), 20):
+                with open(log.name) as f:
+                    sys.exit(f"jalv.gtk3 did not show the window: {f.read()}")
+            check("the window first draws no note", drawn()[0].startswith("none "), drawn()[:1])
+
+            # The notes: rendered where fluidsynth can, else tones.
+            notes = [43, 62, 69]
+            if audio.have_fluidsynth():
+                path = audio.render(directory, "cello", notes, rate=48000)
+            else:
+                print("fluidsynth or the sound font is missing: synthetic tones instead of rendered notes")
+                path = os.path.join(directory, "tones.wav")
+                audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, 48000, -6,
+                                                       harmonics=(1, 2, 3)), 48000)
+            _, listed, _ = audio.tune(tuner, "--list", path)
+            names = [row[1] for row in listed]
+            start = len(drawn())
+            player = play(path)
+            shot = False
+            deadline = time.monotonic() + 30
+            while player.poll() is None and time.monotonic() < deadline:
+                lines = drawn()
+                if not shot and lines and lines[-1].startswith(f"note {names[-1]} "):
+                    time.sleep(0.3)
+                    subprocess.run(["import", "-window", "root", screenshot], env=env, check=True)
+                    shot = True
+                time.sleep(0.05)
+            wait(lambda: drawn()[-1].startswith("none "), 5)
+            lines = drawn()[start:]
+            shown = []
+            for line in lines:
+                fields = line.split()
+                name = fields[1] if fields[0] == "note" else None
+                if name and (not shown or shown[-1] != name):
+                    shown.append(name)
+            check(f"the window draws the notes tunepitch-tune lists, in order: {names}", shown == names, shown)
+            check("and no note after them", lines and lines[-1].startswith("none "), lines[-1:])
+            check(f"a screenshot of the window holding {names[-1]}", shot and os.path.getsize(screenshot) > 1000)
+
+            # The controls, by mouse then keyboard, written to the plugin.
+            ids = subprocess.run(["xdotool", "search", "--name", "^tunepitch tuner$"], env=env,
+                                 capture_output=True, text=True).stdout.split()
+            top = ids[0] if ids else None
+            # A4's "+" sits at the right end of the first control, near the bottom left.
+            unit = min(HEIGHT / 14, WIDTH / 22)
+            subprocess.run(["xdotool", "mousemove", str(int((WIDTH - 2 * unit) / 3 - unit * 0.2)),
+                            str(int(HEIGHT - unit * 1.3)), "click", "1"], env=env, check=True)
+            wait(lambda: " a4 441.0 " in drawn()[-1], 3)
+            subprocess.run(["xdotool", "key", "Up"], env=env, check=True)
+            wait(lambda: " a4 442.0 " in drawn()[-1], 3)
+            check("a click on A4's + and Up set 442 Hz", " a4 442.0 " in drawn()[-1], drawn()[-1:])
+            path = os.path.join(directory, "a440.wav")
+            audio.write_float_wav(path, audio.tone([440.0], 1.0, 48000, -6), 48000)
+            start = len(drawn())
+            player = play(path)
+            player.wait(timeout=20)
+            cents = [float(line.split()[5]) for line in drawn()[start:] if line.startswith("note A4 ")]
+            expected = 1200 * math.log2(440 / 442)
+            check(f"the plugin tunes at 442 Hz: 440 Hz drawn as A4 {expected:+.1f} cents",
+                  cents and all(abs(c - expected) < 0.3 for c in cents[len(cents) // 2:]), cents[-3:])
+            subprocess.run(["xdotool", "key", "Tab", "Tab", "space"], env=env, check=True)
+            wait(lambda: " mute 1 " in drawn()[-1], 3)
+            check("Tab, Tab, Space mute", " mute 1 " in drawn()[-1], drawn()[-1:])
+            # From mute, Tab twice to the transposition, Up twice: a
+            # concert B-flat is then drawn as the C a B-flat player reads.
+            subprocess.run(["xdotool", "key", "Tab", "Tab", "Up", "Up"], env=env, check=True)
+            wait(lambda: " transpose 2 " in drawn()[-1], 3)
+            path = os.path.join(directory, "bflat.wav")
+            audio.write_float_wav(path, audio.tone([audio.hz_of(58)], 1.0, 48000, -6), 48000)
+            start = len(drawn())
+            play(path).wait(timeout=20)
+            names = {line.split()[1] for line in drawn()[start:] if line.startswith("note ")}
+            check("Tab, Tab, Up, Up: transpose 2 draws a concert B-flat as C4", names == {"C4"}, drawn()[start:][-3:])
+            if top:
+                subprocess.run(["xdotool", "windowsize", top, "760", "480"], env=env, check=True)
+            wait(lambda: drawn()[-1].endswith(" size 760x480"), 3)
+            check("a resized window is drawn at its new size", drawn()[-1].endswith(" size 760x480"), drawn()[-1:])
+        finally:
+            for p in reversed(processes):
+                if p.poll() is None:
+                    p.terminate()
+                    try:
+                        p.wait(timeout=5)
+                    except subprocess.TimeoutExpired:
+                        p.kill()
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,24 @@
+/* SPDX-License-Identifier: MIT */
+/* The plugin's URI and port indices, as tunepitch-tuner.ttl numbers them,
+ * shared by the plugin and its window; transpose came last, so that the
+ * older ports keep their numbers. */
+#ifndef TUNEPITCH_TUNER_PORTS_H
+#define TUNEPITCH_TUNER_PORTS_H
+
+#define TUNEPITCH_TUNER_URI "urn:tunepitch:tuner"
+#define TUNEPITCH_TUNER_UI_URI "urn:tunepitch:tuner#ui"
+
+enum {
+    PORT_IN,
+    PORT_OUT,
+    PORT_A4,
+    PORT_MUTE,
+    PORT_FREQUENCY,
+    PORT_NOTE,
+    PORT_CENTS,
+    PORT_LEVEL,
+    PORT_TRANSPOSE,
+    PORT_COUNT
+};
+
+#endif /* TUNEPITCH_TUNER_PORTS_H */

@@ -1,0 +1,531 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The tuner's window, an LV2 X11 UI drawn with cairo: the written note
+ * large, a needle over the engine's cents range, a strobe that turns with
+ * the cents (a tenth of a cent still moves it), the measured Hz, and the
+ * reference pitch, transposition and mute as controls for the mouse and
+ * the keyboard.  It reads the plugin's outputs from port_event, which only
+ * stores them, and draws from the host's idle calls.
+ *
+ * Keys: Tab and Shift+Tab move the focus between A4, transpose and mute;
+ * Up/Right and Down/Left change the focused control (A4 by 1 Hz, by 0.1 Hz
+ * with Shift); Space or Return toggles mute; Home restores the default.
+ *
+ * With TUNEPITCH_UI_RECORD naming a file, each change of what the window
+ * shows is appended to it as one line, for tests that check the drawing.
+ */
+#define _POSIX_C_SOURCE 200809L /* clock_gettime */ /* NOLINT(bugprone-reserved-identifier) */
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <lv2/ui/ui.h>
+
+#include "tunepitch.h"
+#include "tunepitch_tuner.h"
+#include "tunepitch_tuner_ports.h"
+
+#define DEFAULT_A4 440.0f
+#define WIDTH 520
+#define HEIGHT 340
+/* Strobe stripes travelled per second for each cent off the pitch: at a
+ * tenth of a cent a stripe moves its width in about 4 s. */
+#define STROBE_SPEED 1.25
+#define STROBE_STRIPES 16
+#define PI 3.14159265358979323846
+
+enum { FOCUS_A4, FOCUS_TRANSPOSE, FOCUS_MUTE, FOCUS_COUNT };
+
+typedef struct {
+    double x, y, w, h;
+} Box;
+
+/* Where each part sits in a window of a given size. */
+typedef struct {
+    Box meter, strobe, name, readout, controls[FOCUS_COUNT], minus[2], plus[2];
+    double unit; /* one text line's height */
+} Layout;
+
+typedef struct {
+    LV2UI_Write_Function write;
+    LV2UI_Controller controller;
+    const LV2UI_Resize *resize;
+    Display *display;
+    Window window;
+    cairo_surface_t *surface;
+    int width, height;
+    /* The controls as last written or reported, and the outputs. */
+    float a4, mute, transpose;
+    float frequency, note, cents, level;
+    int focus, dirty, focused;
+    double strobe; /* phase in stripes */
+    struct timespec last;
+    char record[4096];
+    char recorded[128];
+} Ui;
+
+static Layout layoutOf(double w, double h) {
+    Layout l;
+    const double unit = fmin(h / 14.0, w / 22.0);
+    const double pad = unit * 0.5;
+    l.unit = unit;
+    l.meter = (Box){pad, pad, w - 2 * pad, h * 0.30};
+    l.strobe = (Box){pad, l.meter.y + l.meter.h + pad * 0.5, w - 2 * pad, unit * 0.9};
+    const double controlsY = h - pad - unit * 1.6;
+    l.readout = (Box){pad, controlsY - pad - unit * 1.1, w - 2 * pad, unit * 1.1};
+    const double nameY = l.strobe.y + l.strobe.h + pad * 0.5;
+    l.name = (Box){pad, nameY, w - 2 * pad, l.readout.y - nameY};
+    const double cw = (w - 4 * pad) / 3.0;
+    for (int i = 0; i < FOCUS_COUNT; ++i) l.controls[i] = (Box){pad + i * (cw + pad), controlsY, cw, unit * 1.6};
+    for (int i = 0; i < 2; ++i) {
+        const Box c = l.controls[i];
+        l.minus[i] = (Box){c.x, c.y, c.h, c.h};
+        l.plus[i] = (Box){c.x + c.w - c.h, c.y, c.h, c.h};
+    }
+    return l;
+}
+
+static int inside(Box b, double x, double y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
+
+static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f; }
+
+/* Text centred on a point, made smaller if need be to fit `width`. */
+static void textIn(cairo_t *cr, const char *text, double size, double cx, double cy, double width) {
+    cairo_text_extents_t e;
+    cairo_set_font_size(cr, size);
+    cairo_text_extents(cr, text, &e);
+    if (e.x_advance > width && e.x_advance > 0) {
+        cairo_set_font_size(cr, size * width / e.x_advance);
+        cairo_text_extents(cr, text, &e);
+    }
+    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+    cairo_show_text(cr, text);
+}
+
+static void textAt(cairo_t *cr, const char *text, double size, double cx, double cy) {
+    textIn(cr, text, size, cx, cy, INFINITY);
+}
+
+/* The needle's angle for a cents value: the range's two ends at +-60
+ * degrees from upright. */
+static double angleOf(double cents) {
+    const double mid = (TUNEPITCH_TUNER_MIN_CENTS + TUNEPITCH_TUNER_MAX_CENTS) / 2.0;
+    const double half = (TUNEPITCH_TUNER_MAX_CENTS - TUNEPITCH_TUNER_MIN_CENTS) / 2.0;
+    return (cents - mid) / half * (PI / 3.0) - PI / 2.0;
+}
+
+static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
+    /* An arc of +-60 degrees filling the box: the inner ends of its
+     * outermost ticks are 0.6 radii below its top. */
+    const double r = fmin(b.h * 1.5, b.w / 1.8);
+    const double cx = b.x + b.w / 2, cy = b.y + r * 1.02;
+    cairo_set_line_width(cr, fmax(1.0, r / 80));
+    for (int c = -40; c <= 50; c += 5) {
+        const double a = angleOf(c), inner = r * (c % 10 == 0 ? 0.84 : 0.9);
+        if (c == 0)
+            cairo_set_source_rgb(cr, 0.3, 0.9, 0.4);
+        else
+            cairo_set_source_rgb(cr, 0.6, 0.6, 0.65);
+        cairo_move_to(cr, cx + inner * cos(a), cy + inner * sin(a));
+        cairo_line_to(cr, cx + r * cos(a), cy + r * sin(a));
+        cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, 0.6, 0.6, 0.65);
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    for (int c = -40; c <= 40; c += 20) {
+        char label[8];
+        snprintf(label, sizeof label, "%+d", c);
+        const double a = angleOf(c);
+        textAt(cr, c == 0 ? "0" : label, r * 0.07, cx + r * 0.76 * cos(a), cy + r * 0.76 * sin(a));
+    }
+    if (!sounding(ui)) return;
+    const double a = angleOf(ui->cents);
+    const double off = fabsf(ui->cents);
+    if (off < 2)
+        cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
+    else if (off < 10)
+        cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
+    else
+        cairo_set_source_rgb(cr, 0.95, 0.35, 0.3);
+    cairo_set_line_width(cr, fmax(2.0, r / 40));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, cx + r * 0.45 * cos(a), cy + r * 0.45 * sin(a));
+    cairo_line_to(cr, cx + r * 0.98 * cos(a), cy + r * 0.98 * sin(a));
+    cairo_stroke(cr);
+}
+
+static void drawStrobe(cairo_t *cr, const Ui *ui, Box b) {
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
+    cairo_paint(cr);
+    if (sounding(ui)) {
+        const double stripe = b.w / STROBE_STRIPES;
+        const double shift = (ui->strobe - floor(ui->strobe)) * 2 * stripe;
+        cairo_set_source_rgb(cr, fabsf(ui->cents) < 2 ? 0.3 : 0.85, 0.85, 0.35);
+        for (double x = b.x - 2 * stripe + shift; x < b.x + b.w; x += 2 * stripe) {
+            cairo_rectangle(cr, x, b.y, stripe, b.h);
+        }
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+static void drawButton(cairo_t *cr, Box b, const char *label, double size) {
+    cairo_set_source_rgb(cr, 0.25, 0.25, 0.3);
+    cairo_rectangle(cr, b.x + 2, b.y + 2, b.w - 4, b.h - 4);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+    textAt(cr, label, size, b.x + b.w / 2, b.y + b.h / 2);
+}
+
+/* What the window shows as one line: the test's record of the drawing. */
+static void describe(const Ui *ui, const char *name, char *out, size_t size) {
+    if (sounding(ui))
+        snprintf(out, size, "note %s hz %.2f cents %+.1f a4 %.1f transpose %d mute %d size %dx%d", name, ui->frequency,
+                 ui->cents, ui->a4, (int)ui->transpose, ui->mute > 0.0f, ui->width, ui->height);
+    else
+        snprintf(out, size, "none a4 %.1f transpose %d mute %d size %dx%d", ui->a4, (int)ui->transpose, ui->mute > 0.0f,
+                 ui->width, ui->height);
+}
+
+static void draw(Ui *ui) {
+    if (ui->surface == NULL || ui->width <= 0 || ui->height <= 0) return;
+    const Layout l = layoutOf(ui->width, ui->height);
+    cairo_t *cr = cairo_create(ui->surface);
+    cairo_push_group(cr);
+    cairo_set_source_rgb(cr, 0.07, 0.07, 0.09);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    drawMeter(cr, ui, l.meter);
+    drawStrobe(cr, ui, l.strobe);
+
+    /* The note's name is the library's for the written MIDI note, the one
+     * the plugin's scale points show. */
+    const int on = sounding(ui);
+    const char *name = on ? convertMidiNoteToPitchString((int)lrintf(ui->note)) : "";
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    if (on) {
+        cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
+        textIn(cr, name, l.name.h * 0.85, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2, l.name.w);
+    } else {
+        cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
+        textAt(cr, "no note", l.name.h * 0.45, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2);
+    }
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    char text[96];
+    if (on) {
+        snprintf(text, sizeof text, "%.2f Hz   %+.1f cents", ui->frequency, ui->cents);
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.9);
+    } else {
+        snprintf(text, sizeof text, "-- Hz   level %.0f dB", ui->level);
+        cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
+    }
+    textAt(cr, text, l.readout.h * 0.8, l.readout.x + l.readout.w / 2, l.readout.y + l.readout.h / 2);
+
+    for (int i = 0; i < FOCUS_COUNT; ++i) {
+        const Box c = l.controls[i];
+        const int muted = i == FOCUS_MUTE && ui->mute > 0.0f;
+        cairo_set_source_rgb(cr, muted ? 0.7 : 0.16, muted ? 0.2 : 0.16, muted ? 0.2 : 0.19);
+        cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+        cairo_fill(cr);
+        if (i == ui->focus && ui->focused) {
+            cairo_set_source_rgb(cr, 0.4, 0.7, 1.0);
+            cairo_set_line_width(cr, fmax(2.0, l.unit / 10));
+            cairo_rectangle(cr, c.x + 1, c.y + 1, c.w - 2, c.h - 2);
+            cairo_stroke(cr);
+        }
+        /* A small caption over the value, which stays large. */
+        static const char *const captions[FOCUS_COUNT] = {"A4 Hz", "transpose", "output"};
+        if (i == FOCUS_A4)
+            snprintf(text, sizeof text, "%.1f", ui->a4);
+        else if (i == FOCUS_TRANSPOSE)
+            snprintf(text, sizeof text, "%+d", (int)ui->transpose);
+        else
+            snprintf(text, sizeof text, "%s", muted ? "MUTED" : "mute");
+        const double width = i < 2 ? c.w - 2.2 * c.h : c.w * 0.9;
+        cairo_set_source_rgb(cr, 0.65, 0.65, 0.7);
+        textIn(cr, captions[i], l.unit * 0.45, c.x + c.w / 2, c.y + c.h * 0.25, width);
+        cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+        textIn(cr, text, l.unit * 0.8, c.x + c.w / 2, c.y + c.h * 0.64, width);
+        if (i < 2) {
+            drawButton(cr, l.minus[i], "-", l.unit);
+            drawButton(cr, l.plus[i], "+", l.unit);
+        }
+    }
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(ui->surface);
+    XFlush(ui->display);
+
+    if (ui->record[0] != '\0') {
+        char line[sizeof ui->recorded];
+        describe(ui, name, line, sizeof line);
+        if (strcmp(line, ui->recorded) != 0) {
+            FILE *f = fopen(ui->record, "a");
+            if (f != NULL) {
+                fprintf(f, "%s\n", line);
+                fclose(f);
+            }
+            memcpy(ui->recorded, line, sizeof line);
+        }
+    }
+}
+
+/* A control moved to a new value, clamped to its range, and written to
+ * the plugin through the host. */
+static void setControl(Ui *ui, int focus, float value) {
+    uint32_t port = PORT_MUTE;
+    if (focus == FOCUS_A4) {
+        value = fminf(fmaxf(value, (float)TUNEPITCH_TUNER_MIN_A4), (float)TUNEPITCH_TUNER_MAX_A4);
+        value = roundf(value * 10.0f) / 10.0f;
+        ui->a4 = value;
+        port = PORT_A4;
+    } else if (focus == FOCUS_TRANSPOSE) {
+        value = fminf(fmaxf(roundf(value), TUNEPITCH_TUNER_MIN_TRANSPOSE), TUNEPITCH_TUNER_MAX_TRANSPOSE);
+        ui->transpose = value;
+        port = PORT_TRANSPOSE;
+    } else {
+        value = value > 0.0f ? 1.0f : 0.0f;
+        ui->mute = value;
+    }
+    ui->write(ui->controller, port, sizeof value, 0, &value);
+    ui->dirty = 1;
+}
+
+static void step(Ui *ui, int focus, float direction, int fine) {
+    if (focus == FOCUS_A4)
+        setControl(ui, focus, ui->a4 + direction * (fine ? 0.1f : 1.0f));
+    else if (focus == FOCUS_TRANSPOSE)
+        setControl(ui, focus, ui->transpose + direction);
+    else
+        setControl(ui, focus, ui->mute > 0.0f ? 0.0f : 1.0f);
+}
+
+static void onKey(Ui *ui, XKeyEvent *event) {
+    const KeySym key = XLookupKeysym(event, 0);
+    const int shift = (event->state & ShiftMask) != 0;
+    ui->focused = 1;
+    ui->dirty = 1;
+    switch (key) {
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            ui->focus = (ui->focus + (shift || key == XK_ISO_Left_Tab ? FOCUS_COUNT - 1 : 1)) % FOCUS_COUNT;
+            break;
+        case XK_Up:
+        case XK_Right:
+        case XK_KP_Add:
+        case XK_plus:
+            if (ui->focus != FOCUS_MUTE) step(ui, ui->focus, 1.0f, shift);
+            break;
+        case XK_Down:
+        case XK_Left:
+        case XK_KP_Subtract:
+        case XK_minus:
+            if (ui->focus != FOCUS_MUTE) step(ui, ui->focus, -1.0f, shift);
+            break;
+        case XK_space:
+        case XK_Return:
+        case XK_KP_Enter:
+            if (ui->focus == FOCUS_MUTE) step(ui, FOCUS_MUTE, 1.0f, 0);
+            break;
+        case XK_Home:
+            setControl(ui, ui->focus, ui->focus == FOCUS_A4 ? DEFAULT_A4 : 0.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+static void onButton(Ui *ui, XButtonEvent *event) {
+    const Layout l = layoutOf(ui->width, ui->height);
+    /* Clicks also take the keyboard, as a widget takes focus. */
+    XSetInputFocus(ui->display, ui->window, RevertToParent, CurrentTime);
+    for (int i = 0; i < FOCUS_COUNT; ++i) {
+        if (!inside(l.controls[i], event->x, event->y)) continue;
+        ui->focus = i;
+        ui->focused = 1;
+        ui->dirty = 1;
+        if (event->button == Button4 || event->button == Button5)
+            step(ui, i, event->button == Button4 ? 1.0f : -1.0f, (event->state & ShiftMask) != 0);
+        else if (event->button != Button1)
+            return;
+        else if (i == FOCUS_MUTE)
+            step(ui, i, 1.0f, 0);
+        else if (inside(l.minus[i], event->x, event->y))
+            step(ui, i, -1.0f, (event->state & ShiftMask) != 0);
+        else if (inside(l.plus[i], event->x, event->y))
+            step(ui, i, 1.0f, (event->state & ShiftMask) != 0);
+        return;
+    }
+}
+
+static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *pluginUri, const char *bundlePath,
+                                LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget *widget,
+                                const LV2_Feature *const *features) {
+    (void)descriptor;
+    (void)bundlePath;
+    if (strcmp(pluginUri, TUNEPITCH_TUNER_URI) != 0) return NULL;
+    Window parent = 0;
+    const LV2UI_Resize *resize = NULL;
+    for (int i = 0; features != NULL && features[i] != NULL; ++i) {
+        if (strcmp(features[i]->URI, LV2_UI__parent) == 0) parent = (Window)(uintptr_t)features[i]->data;
+        if (strcmp(features[i]->URI, LV2_UI__resize) == 0) resize = features[i]->data;
+    }
+    Display *display = XOpenDisplay(NULL);
+    if (display == NULL) return NULL;
+    Ui *ui = calloc(1, sizeof *ui);
+    if (ui == NULL) {
+        XCloseDisplay(display);
+        return NULL;
+    }
+    ui->write = write;
+    ui->controller = controller;
+    ui->resize = resize;
+    ui->display = display;
+    ui->a4 = DEFAULT_A4;
+    ui->note = -1.0f;
+    ui->level = -120.0f;
+    ui->width = WIDTH;
+    ui->height = HEIGHT;
+    const char *record = getenv("TUNEPITCH_UI_RECORD");
+    if (record != NULL && strlen(record) < sizeof ui->record) strcpy(ui->record, record);
+
+    const int screen = DefaultScreen(display);
+    if (parent == 0) parent = RootWindow(display, screen);
+    XWindowAttributes attributes;
+    Visual *visual = DefaultVisual(display, screen);
+    if (XGetWindowAttributes(display, parent, &attributes)) visual = attributes.visual;
+    ui->window = XCreateSimpleWindow(display, parent, 0, 0, WIDTH, HEIGHT, 0, BlackPixel(display, screen),
+                                     BlackPixel(display, screen));
+    XStoreName(display, ui->window, "tunepitch tuner");
+    XSizeHints hints = {0};
+    hints.flags = PMinSize | PBaseSize;
+    hints.min_width = 220;
+    hints.min_height = 150;
+    hints.base_width = WIDTH;
+    hints.base_height = HEIGHT;
+    XSetWMNormalHints(display, ui->window, &hints);
+    XSelectInput(display, ui->window,
+                 ExposureMask | StructureNotifyMask | ButtonPressMask | KeyPressMask | FocusChangeMask);
+    XMapRaised(display, ui->window);
+    ui->surface = cairo_xlib_surface_create(display, ui->window, visual, WIDTH, HEIGHT);
+    XFlush(display);
+    if (resize != NULL) resize->ui_resize(resize->handle, WIDTH, HEIGHT);
+    clock_gettime(CLOCK_MONOTONIC, &ui->last);
+    ui->dirty = 1;
+    /* An X11 UI's widget is its window's number. */
+    *widget = (LV2UI_Widget)(uintptr_t)ui->window;  // NOLINT(performance-no-int-to-ptr)
+    return ui;
+}
+
+static void cleanup(LV2UI_Handle handle) {
+    Ui *ui = handle;
+    cairo_surface_destroy(ui->surface);
+    XDestroyWindow(ui->display, ui->window);
+    XCloseDisplay(ui->display);
+    free(ui);
+}
+
+/* Only stores: called from the host's UI thread with the plugin's values,
+ * it must return at once. */
+static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void *buffer) {
+    Ui *ui = handle;
+    if (format != 0 || size != sizeof(float)) return;
+    const float value = *(const float *)buffer;
+    switch (port) {
+        case PORT_A4:
+            ui->a4 = value;
+            break;
+        case PORT_MUTE:
+            ui->mute = value;
+            break;
+        case PORT_TRANSPOSE:
+            ui->transpose = value;
+            break;
+        case PORT_FREQUENCY:
+            ui->frequency = value;
+            break;
+        case PORT_NOTE:
+            ui->note = value;
+            break;
+        case PORT_CENTS:
+            ui->cents = value;
+            break;
+        case PORT_LEVEL:
+            ui->level = value;
+            break;
+        default:
+            return;
+    }
+    ui->dirty = 1;
+}
+
+static int idle(LV2UI_Handle handle) {
+    Ui *ui = handle;
+    while (XPending(ui->display) > 0) {
+        XEvent event;
+        XNextEvent(ui->display, &event);
+        switch (event.type) {
+            case Expose:
+                if (event.xexpose.count == 0) ui->dirty = 1;
+                break;
+            case ConfigureNotify:
+                if (event.xconfigure.width != ui->width || event.xconfigure.height != ui->height) {
+                    ui->width = event.xconfigure.width;
+                    ui->height = event.xconfigure.height;
+                    cairo_xlib_surface_set_size(ui->surface, ui->width, ui->height);
+                    ui->dirty = 1;
+                }
+                break;
+            case ButtonPress:
+                onButton(ui, &event.xbutton);
+                break;
+            case KeyPress:
+                onKey(ui, &event.xkey);
+                break;
+            case FocusIn:
+            case FocusOut:
+                ui->focused = event.type == FocusIn;
+                ui->dirty = 1;
+                break;
+            default:
+                break;
+        }
+    }
+    /* The strobe turns at a speed proportional to the cents. */
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double elapsed = (double)(now.tv_sec - ui->last.tv_sec) + 1e-9 * (double)(now.tv_nsec - ui->last.tv_nsec);
+    ui->last = now;
+    if (sounding(ui)) {
+        ui->strobe += STROBE_SPEED * ui->cents * fmin(elapsed, 0.25);
+        ui->dirty = 1;
+    }
+    if (ui->dirty) {
+        ui->dirty = 0;
+        draw(ui);
+    }
+    return 0;
+}
+
+static const void *extensionData(const char *uri) {
+    static const LV2UI_Idle_Interface idleInterface = {idle};
+    if (strcmp(uri, LV2_UI__idleInterface) == 0) return &idleInterface;
+    return NULL;
+}
+
+static const LV2UI_Descriptor descriptor = {TUNEPITCH_TUNER_UI_URI, instantiate, cleanup, portEvent, extensionData};
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor *lv2ui_descriptor(uint32_t index) { return index == 0 ? &descriptor : NULL; }
