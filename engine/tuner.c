@@ -150,7 +150,8 @@ void tunepitchTunerSetFlats(TunepitchTuner *t, int flats) { t->flats = flats != 
  * letter (the sharps it gives are never B# or E#). */
 static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
     if (name[0] == '\0' || name[1] != '#') return;
-    name[0] = name[0] == 'G' ? 'A' : (char)(name[0] + 1);
+    static const char nextLetter[] = "BCDEFGA";
+    name[0] = nextLetter[name[0] - 'A'];
     name[1] = 'b';
 }
 
