@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The plugin's shared object exports lv2_descriptor alone and needs
-# nothing beyond the C library and libm: cmake -DPLUGIN=FILE -P this.
+# nothing beyond the C library and libm, and the libraries whose file names
+# match ALSO (a pattern, or empty): cmake -DPLUGIN=FILE [-DALSO=REGEX] -P this.
 find_program(NM NAMES nm llvm-nm REQUIRED)
 find_program(READELF NAMES readelf llvm-readelf REQUIRED)
 execute_process(COMMAND ${NM} -D --defined-only ${PLUGIN} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
@@ -13,7 +14,7 @@ endif()
 execute_process(COMMAND ${READELF} -d ${PLUGIN} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
 foreach(library IN LISTS needed)
-    if(NOT library MATCHES "\\[(libc\\.so\\.6|libm\\.so\\.6)\\]")
+    if(NOT library MATCHES "\\[(libc\\.so\\.6|libm\\.so\\.6)\\]" AND NOT (ALSO AND library MATCHES "\\[${ALSO}\\]"))
         message(FATAL_ERROR "the plugin needs ${library}")
     endif()
 endforeach()
