@@ -7,7 +7,7 @@ const dir = process.argv[2];
 const out = execFileSync('npm', ['pack', '--dry-run', '--json', '--offline'], { cwd: dir, encoding: 'utf8' });
 const [report] = JSON.parse(out);
 const files = report.files.map((f) => f.path).sort();
-const expected = ['LICENSE', 'README.md', 'index.cjs', 'index.d.cts', 'index.d.ts', 'index.js', 'load-browser.js',
+const expected = ['COPYING-PFFFT', 'LICENSE', 'README.md', 'index.cjs', 'index.d.cts', 'index.d.ts', 'index.js', 'load-browser.js',
     'load-node.js', 'package.json', 'signatures.js', 'text.js', 'tunepitch-wasm.js', 'tunepitch-wasm.wasm', 'tuner.cjs', 'tuner.d.cts',
     'tuner.d.ts', 'tuner.js'];
 if (JSON.stringify(files) !== JSON.stringify(expected)) {
