@@ -35,7 +35,8 @@ int detectorInit(Detector *d, double rate) {
     d->energyPrefix = calloc(d->span + 1, sizeof *d->energyPrefix);
     d->difference = calloc(d->lagMax + 2, sizeof *d->difference);
     d->normalised = calloc(d->lagMax + 2, sizeof *d->normalised);
-    if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference || !d->normalised) {
+    if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference ||
+        !d->normalised) {
         detectorFree(d);
         return 0;
     }

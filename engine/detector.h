@@ -20,9 +20,9 @@ typedef struct {
     size_t span; /* W + lagMax + 1: what one analysis reads */
     size_t fftSize;
     struct TunepitchFft *fft;
-    float *frame;       /* fftSize: the span, zero-padded */
-    float *reference;   /* fftSize: the newest W samples alone, where they lie in the span */
-    float *correlation; /* fftSize: r(tau) */
+    float *frame;         /* fftSize: the span, zero-padded */
+    float *reference;     /* fftSize: the newest W samples alone, where they lie in the span */
+    float *correlation;   /* fftSize: r(tau) */
     double *energyPrefix; /* span + 1 running sums of squares */
     double *difference;   /* d(tau), lagMax + 1 */
     double *normalised;   /* d'(tau), lagMax + 1 */

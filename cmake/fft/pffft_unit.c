@@ -8,10 +8,10 @@
 #include <math.h>
 #include <stdio.h>
 #ifndef M_PI
-#define M_PI 3.14159265358979323846
+#  define M_PI 3.14159265358979323846
 #endif
 #ifndef M_SQRT2
-#define M_SQRT2 1.41421356237309504880
+#  define M_SQRT2 1.41421356237309504880
 #endif
 #define printf(...) ((void)0)
 #include "pffft.c"
