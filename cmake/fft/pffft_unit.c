@@ -3,7 +3,7 @@
  * the printf of its SIMD self-test (which nothing calls) compiled out, so
  * that no path from the engine reaches stdio or abort().  Under -std=c11
  * the C library declares M_PI and M_SQRT2, which it uses, only on request. */
-#define _DEFAULT_SOURCE
+#define _DEFAULT_SOURCE /* NOLINT(bugprone-reserved-identifier) */
 #define NDEBUG
 #include <math.h>
 #include <stdio.h>
@@ -14,4 +14,4 @@
 #  define M_SQRT2 1.41421356237309504880
 #endif
 #define printf(...) ((void)0)
-#include "pffft.c"
+#include "pffft.c" /* NOLINT(bugprone-suspicious-include): compiled here, once */
