@@ -24,9 +24,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine", "tests"))
-import audio  # noqa: E402
-import figures  # noqa: E402
+import audio  # tests/support, on PYTHONPATH
+import figures
 
 
 def load(host, path):

@@ -25,9 +25,8 @@ import sys
 import tempfile
 import wave
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine", "tests"))
-import audio  # noqa: E402
-import figures  # noqa: E402
+import audio  # tests/support, on PYTHONPATH
+import figures
 
 STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 0.1 cent
 

@@ -8,6 +8,7 @@
  * An argument with a decimal point or ending in "Hz" is a measured
  * frequency, one of digits only (optionally negative) a MIDI note, anything
  * else a pitch name.  Exits 1 if any argument could not be converted.
+ * --help and --version answer without loading the library.
  */
 #include <math.h>
 #include <stdio.h>
@@ -15,6 +16,7 @@
 #include <string.h>
 
 #include "library_loader.h"
+#include "tunepitch_version.h"
 
 static void *library;
 
@@ -98,7 +100,47 @@ static int showPitchName(char *arg) {
     return 1;
 }
 
+static void usage(FILE *to) {
+    fprintf(to,
+            "Usage: tunepitch-demo ARGUMENT...\n"
+            "Converts each argument with libtunepitch, loaded at run time (%s):\n"
+            "  a frequency (with a decimal point, or ending in Hz): the nearest pitch and the cents from it;\n"
+            "  a MIDI note number (digits, optionally negative): its pitch name and MIDI pitch name;\n"
+            "  anything else is a pitch name (A4, Bb2, C#-1): its frequency, MIDI note and fields.\n"
+            "Exits 1 if an argument could not be converted, 2 on a wrong call or a library that cannot be loaded.\n"
+            "\n"
+            "  --help     show this and exit\n"
+            "  --version  show the version and exit\n",
+            TUNEPITCH_LIBRARY_FILE);
+}
+
+/* The options; 0 for arguments to convert, else main's exit status + 1. */
+static int options(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0) {
+            usage(stdout);
+            return 1;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("tunepitch-demo %d.%d.%d\n", TUNEPITCH_VERSION_MAJOR, TUNEPITCH_VERSION_MINOR,
+                   TUNEPITCH_VERSION_PATCH);
+            return 1;
+        }
+        if (strncmp(argv[i], "--", 2) == 0) {
+            fprintf(stderr, "tunepitch-demo: unknown option %s (try --help)\n", argv[i]);
+            return 3;
+        }
+    }
+    if (argc < 2) {
+        usage(stderr);
+        return 3;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    int answered = options(argc, argv);
+    if (answered != 0) return answered - 1;
     library = tunepitchLoad();
     if (library == NULL) {
         fprintf(stderr, "tunepitch-demo: cannot load %s: %s\n", TUNEPITCH_LIBRARY_FILE, tunepitchLoadError());

@@ -14,7 +14,7 @@ mkdir -p "$out"
 for arch in arm64 x86_64; do
     target=$([ $arch = arm64 ] && echo aarch64-macos || echo x86_64-macos)
     cmake -S . -B "build/macos-$arch-static" --toolchain cmake/toolchains/zig-macos.cmake -DTUNEPITCH_ZIG_TARGET=$target \
-        -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DTUNEPITCH_BUILD_TESTS=OFF -DTUNEPITCH_BUILD_EXAMPLES=OFF \
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DTUNEPITCH_BUILD_TESTS=OFF -DTUNEPITCH_BUILD_TUNER=OFF -DTUNEPITCH_BUILD_EXAMPLES=OFF \
         -G Ninja >/dev/null
     cmake --build "build/macos-$arch-static" >/dev/null
 done

@@ -4,11 +4,13 @@
 // round by the current mode, flush, or trap on.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "environments.hpp"
 #include "support.hpp"
@@ -23,6 +25,7 @@ std::uint64_t bits(double d) {
 
 struct Row {
     const environments::Environment &environment;
+    const char *what;  // the call, for the test's name
     double (*call)();
     double expected;  // worked out in the default environment
 };
@@ -33,17 +36,17 @@ const double c0 = static_cast<double>(16.3516f);
 
 // clang-format off
 const Row rows[] = {
-    {environments::upward,      [] { return convertPitchToFreq('C', 0, INT_MAX); }, infinity},
-    {environments::downward,    [] { return convertPitchToFreq('C', 0, INT_MAX); }, infinity},   // not DBL_MAX
-    {environments::towardZero,  [] { return convertPitchToFreq('C', 0, INT_MAX); }, infinity},
-    {environments::upward,      [] { return convertPitchToFreq('C', 0, INT_MIN); }, 0.0},        // not the least subnormal
-    {environments::downward,    [] { return convertPitchToFreq('C', 0, INT_MIN); }, 0.0},
-    {environments::flushToZero, [] { return convertPitchToFreq('C', 0, -1030); }, std::ldexp(c0, -1030)},  // subnormal
-    {environments::upward,      [] { return convertPitchToFreq('C', 0, -1030); }, std::ldexp(c0, -1030)},
-    {environments::traps,       [] { return convertApproxFreqToPitchFreq(DBL_MAX); }, infinity},
-    {environments::traps,       [] { return convertPitchToFreq('B', '#', INT_MAX); }, infinity},
-    {environments::traps,       [] { return convertPitchToFreq('C', 'b', -1080); }, 0.0},       // rounds to zero
-    {environments::traps,       [] { return convertPitchToFreq('C', 0, -1030); }, std::ldexp(c0, -1030)},
+    {environments::upward,      "C_OctaveIntMax",        [] { return convertPitchToFreq('C', 0, INT_MAX); }, infinity},
+    {environments::downward,    "C_OctaveIntMax",        [] { return convertPitchToFreq('C', 0, INT_MAX); }, infinity},   // not DBL_MAX
+    {environments::towardZero,  "C_OctaveIntMax",        [] { return convertPitchToFreq('C', 0, INT_MAX); }, infinity},
+    {environments::upward,      "C_OctaveIntMin",        [] { return convertPitchToFreq('C', 0, INT_MIN); }, 0.0},        // not the least subnormal
+    {environments::downward,    "C_OctaveIntMin",        [] { return convertPitchToFreq('C', 0, INT_MIN); }, 0.0},
+    {environments::flushToZero, "C_OctaveMinus1030",     [] { return convertPitchToFreq('C', 0, -1030); }, std::ldexp(c0, -1030)},  // subnormal
+    {environments::upward,      "C_OctaveMinus1030",     [] { return convertPitchToFreq('C', 0, -1030); }, std::ldexp(c0, -1030)},
+    {environments::traps,       "Snap_DblMax",           [] { return convertApproxFreqToPitchFreq(DBL_MAX); }, infinity},
+    {environments::traps,       "BSharp_OctaveIntMax",   [] { return convertPitchToFreq('B', '#', INT_MAX); }, infinity},
+    {environments::traps,       "CFlat_OctaveMinus1080", [] { return convertPitchToFreq('C', 'b', -1080); }, 0.0},       // rounds to zero
+    {environments::traps,       "C_OctaveMinus1030",     [] { return convertPitchToFreq('C', 0, -1030); }, std::ldexp(c0, -1030)},
 };
 // clang-format on
 
@@ -61,6 +64,24 @@ TEST_P(FloatingPointEnvironment, ExactRow) {
     EXPECT_EQ(outcome.raised, 0) << row.environment.name << ": exception flags raised";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FloatingPointEnvironment, testing::ValuesIn(rows));
+void PrintTo(const Row &row, std::ostream *out) { *out << row.environment.name << ", " << row.what; }
+
+// Named by the environment's first words and the call, such as
+// RoundUpward_C_OctaveIntMax, rather than by the row's bytes.
+std::string rowName(const testing::TestParamInfo<Row> &info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char *c = info.param.environment.name; *c != '\0' && *c != ','; ++c) {
+        if (*c == ' ') {
+            wordStart = true;
+        } else {
+            name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            wordStart = false;
+        }
+    }
+    return name + "_" + info.param.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FloatingPointEnvironment, testing::ValuesIn(rows), rowName);
 
 }  // namespace

@@ -5,5 +5,5 @@
 //   const tp = await createTunepitch();
 'use strict';
 module.exports = function createTunepitch(options) {
-    return import('./index.js').then((m) => m.default(options));
+    return import('./index-node.js').then((m) => m.default(options));
 };

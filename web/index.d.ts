@@ -42,10 +42,14 @@ export interface Tunepitch {
     modifierFromPitchString(inString: string | null): string;
     /** Octave digit of a two- or three-character name; 0 otherwise. */
     octaveFromPitchString(inString: string | null): number;
+    /** Lets go of the module (shared with any tuner): calls after this throw. */
+    dispose(): void;
 }
 
 /** Where the module's .wasm comes from: by default from beside the package's files (read from disk in node,
- * fetched in a browser).  A bundler that moves the file needs `locateFile`; `wasmBinary` gives the bytes. */
+ * fetched in a browser).  A bundler that moves the file needs `locateFile`; `wasmBinary` gives the bytes
+ * (all an AudioWorklet can use).  One module serves the library and every tuner until all are disposed of;
+ * the first call's options load it. */
 export interface ModuleOptions {
     /** The URL or path of a module file, given its name ("tunepitch-wasm.wasm"). */
     locateFile?: (file: string, prefix: string) => string;
@@ -53,5 +57,5 @@ export interface ModuleOptions {
     wasmBinary?: ArrayBuffer | Uint8Array;
 }
 
-/** Loads the WebAssembly module, in node or in a browser. */
+/** The library, on the module shared with the tuners (loaded on the first call). */
 export default function createTunepitch(options?: ModuleOptions): Promise<Tunepitch>;

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Loading the WebAssembly module in a browser or a worker: the module's
-// glue fetches its .wasm from beside itself (a literal new URL(...,
-// import.meta.url), which bundlers such as vite follow), unless the caller
-// says where it is (locateFile, as a bundler that moves it needs) or gives
-// its bytes (wasmBinary).
+// The module in a browser, a worker or an AudioWorklet: the glue fetches
+// its .wasm from beside itself (a literal new URL(..., import.meta.url),
+// which bundlers follow), unless the caller says where it is (locateFile)
+// or gives its bytes (wasmBinary).
 import createTunepitchModule from './tunepitch-wasm.js';
+import { sharedModule } from './shared.js';
 
-export function loadModule(options = {}) {
-    return createTunepitchModule({ ...options });
-}
+export const wasm = sharedModule((options = {}) => {
+    const moduleOptions = { ...options };
+    // An AudioWorklet has no URL, which the glue's default location needs
+    // even when it is given the bytes.
+    if (moduleOptions.wasmBinary !== undefined && moduleOptions.locateFile === undefined)
+        moduleOptions.locateFile = (file) => file;
+    return createTunepitchModule(moduleOptions);
+});

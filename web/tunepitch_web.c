@@ -2,9 +2,11 @@
 /*
  * What the WebAssembly module adds to the library's fifteen functions: a
  * place for JavaScript to put a text argument, and the tuner engine, so
- * that the browser tuner shows what tunepitch-tune shows.
+ * that the browser tuner shows what tunepitch-tune shows.  Any number of
+ * tuners share the module; JavaScript holds each by its address.
  */
 #include <stddef.h>
+#include <stdlib.h>
 
 #include <emscripten/emscripten.h>
 
@@ -19,40 +21,58 @@ static char textArgument[256];
 EMSCRIPTEN_KEEPALIVE char *tunepitchWebText(void) { return textArgument; }
 EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTextCapacity(void) { return sizeof textArgument; }
 
-static TunepitchTuner *tuner;
-static float input[4096];
+/* A tuner with the samples it analyses next: JavaScript writes them at
+ * tunepitchWebTunerInput(), up to a hop, so that an audio thread fills
+ * them in place without a buffer of its own. */
+typedef struct {
+    TunepitchTuner *tuner;
+    size_t hop;
+    float input[];
+} WebTuner;
 
-/* A tuner for the sample rate, replacing any before; returns its hop, or 0
- * if the rate is out of range. */
-EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTunerStart(double sampleRate) {
+/* A tuner for the sample rate, or NULL if the rate is out of range. */
+EMSCRIPTEN_KEEPALIVE WebTuner *tunepitchWebTunerCreate(double sampleRate) {
     static const TunepitchNaming naming = {convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
-    tunepitchTunerDestroy(tuner);
-    tuner = tunepitchTunerCreate(sampleRate, &naming);
-    return tuner != NULL ? tunepitchTunerHop(tuner) : 0;
+    TunepitchTuner *tuner = tunepitchTunerCreate(sampleRate, &naming);
+    if (tuner == NULL) return NULL;
+    const size_t hop = tunepitchTunerHop(tuner);
+    WebTuner *w = malloc(sizeof *w + hop * sizeof w->input[0]);
+    if (w == NULL) {
+        tunepitchTunerDestroy(tuner);
+        return NULL;
+    }
+    w->tuner = tuner;
+    w->hop = hop;
+    return w;
 }
-
-EMSCRIPTEN_KEEPALIVE float *tunepitchWebTunerInput(void) { return input; }
-EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTunerInputCapacity(void) { return sizeof input / sizeof input[0]; }
-
-/* Feeds the first `count` samples written at tunepitchWebTunerInput(). */
-EMSCRIPTEN_KEEPALIVE unsigned tunepitchWebTunerProcess(size_t count) {
-    if (tuner == NULL || count > sizeof input / sizeof input[0]) return 0;
-    return tunepitchTunerProcess(tuner, input, count);
+EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerDestroy(WebTuner *w) {
+    tunepitchTunerDestroy(w->tuner);
+    free(w);
 }
+EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTunerHop(const WebTuner *w) { return w->hop; }
+EMSCRIPTEN_KEEPALIVE float *tunepitchWebTunerInput(WebTuner *w) { return w->input; }
 
-EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerReference(double a4) {
-    return tuner != NULL && tunepitchTunerSetReference(tuner, a4);
+/* Feeds the first `count` samples (at most a hop) of the tuner's input. */
+EMSCRIPTEN_KEEPALIVE unsigned tunepitchWebTunerProcess(WebTuner *w, size_t count) {
+    return count <= w->hop ? tunepitchTunerProcess(w->tuner, w->input, count) : 0;
 }
+EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerReset(WebTuner *w) { tunepitchTunerReset(w->tuner); }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerReference(WebTuner *w, double a4) {
+    return tunepitchTunerSetReference(w->tuner, a4);
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTranspose(WebTuner *w, int semitones) {
+    return tunepitchTunerSetTranspose(w->tuner, semitones);
+}
+EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerFlats(WebTuner *w, int flats) { tunepitchTunerSetFlats(w->tuner, flats); }
 
-/* The display, field by field. */
-static const TunepitchDisplay *shown(void) {
-    static const TunepitchDisplay none = {0, "", -1, 0.0, 0.0, -120.0, 0.0, 0};
-    return tuner != NULL ? tunepitchTunerDisplay(tuner) : &none;
+/* The display, field by field, so that JavaScript reads numbers without
+ * restating the struct's layout. */
+EMSCRIPTEN_KEEPALIVE int tunepitchWebSounding(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->sounding; }
+EMSCRIPTEN_KEEPALIVE const char *tunepitchWebName(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->name; }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebMidiNote(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->midiNote; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebFrequency(const WebTuner *w) {
+    return tunepitchTunerDisplay(w->tuner)->frequency;
 }
-EMSCRIPTEN_KEEPALIVE int tunepitchWebSounding(void) { return shown()->sounding; }
-EMSCRIPTEN_KEEPALIVE const char *tunepitchWebName(void) { return shown()->name; }
-EMSCRIPTEN_KEEPALIVE int tunepitchWebMidiNote(void) { return shown()->midiNote; }
-EMSCRIPTEN_KEEPALIVE double tunepitchWebFrequency(void) { return shown()->frequency; }
-EMSCRIPTEN_KEEPALIVE double tunepitchWebCents(void) { return shown()->cents; }
-EMSCRIPTEN_KEEPALIVE double tunepitchWebLevel(void) { return shown()->level; }
-EMSCRIPTEN_KEEPALIVE double tunepitchWebTime(void) { return shown()->time; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebCents(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->cents; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebLevel(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->level; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebTime(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->time; }

@@ -4,5 +4,5 @@
 //   const tuner = await createTuner({ sampleRate: 48000 });
 'use strict';
 module.exports = function createTuner(options) {
-    return import('./tuner.js').then((m) => m.default(options));
+    return import('./tuner-node.js').then((m) => m.default(options));
 };

@@ -3,19 +3,21 @@
  * tunepitch/tuner: the tuner engine that tunepitch-tune, the LV2 plugin and
  * the browser tuner show.  It analyses the newest audio every `hop`
  * samples (5.8 ms), follows one note at a time and names it with the
- * library at the reference pitch.
+ * library at the reference pitch, moved by a transposition and spelt with
+ * sharps or flats.  Its ranges are those of `limits`.
  */
 import type { ModuleOptions } from './index.js';
 
 /** What the tuner shows: a held note, or none (`sounding` false, `name` '', `midiNote` -1). */
 export interface TunerDisplay {
     sounding: boolean;
-    /** "A4", "C#5"; '' with no note. */
+    /** The written note (transposed, sharps or flats): "A4", "C#5", "Db5"; '' with no note. */
     name: string;
+    /** The written note's MIDI number. */
     midiNote: number;
-    /** Hz measured, the median of the latest analyses; 0 with no note. */
+    /** Hz measured (the sound, not transposed), the median of the latest analyses; 0 with no note. */
     frequency: number;
-    /** From the note's pitch at the reference, -50 to +50; 0 with no note. */
+    /** From the note's pitch at the reference, limits.minCents to limits.maxCents; 0 with no note. */
     cents: number;
     /** dBFS (RMS) of the newest analysis window; -120 for digital silence. */
     level: number;
@@ -23,21 +25,49 @@ export interface TunerDisplay {
     time: number;
 }
 
-export interface Tuner {
+/** The engine's ranges, from its C header. */
+export declare const limits: Readonly<{
+    minRate: number; maxRate: number; minA4: number; maxA4: number; minTranspose: number; maxTranspose: number;
+    minCents: number; maxCents: number; nameSize: number;
+}>;
+
+export interface Tuner extends Readonly<TunerDisplay> {
     /** Samples between analyses (256 at 44.1 and 48 kHz). */
     readonly hop: number;
-    /** The reference pitch A4, 415 to 466 Hz; false, and the reference kept, for any other value. */
-    setReference(a4: number): boolean;
-    /** Feeds mono samples (full scale +-1) and gives the display after the last analysis. */
+    readonly sampleRate: number;
+    /** `hop` samples in the module's memory: write into it and call `analyse`, allocating nothing
+     * (for an audio thread). */
+    readonly input: Float32Array;
+    /** Analyses the first `count` samples of `input` (0 to hop; hop if not given); the number of analyses
+     * completed.  The display is then read from the tuner's own fields, numbers without allocation. */
+    analyse(count?: number): number;
+    /** Feeds mono samples (full scale +-1) of any length and gives the display after the last analysis. */
     process(samples: Float32Array): TunerDisplay;
+    /** The display now, as an object of its own. */
+    display(): TunerDisplay;
+    /** The reference pitch A4, limits.minA4 to limits.maxA4 Hz; false, and the reference kept, otherwise. */
+    setReference(a4: number): boolean;
+    /** Semitones from the sound to the written note (+2 for a B-flat instrument, +9 E-flat, +7 F),
+     * limits.minTranspose to limits.maxTranspose; false, and the transposition kept, otherwise. */
+    setTranspose(semitones: number): boolean;
+    /** Names with flats (Bb4) rather than sharps (A#4). */
+    setFlats(flats: boolean): void;
+    /** Forgets all audio and any note. */
+    reset(): void;
+    /** Frees the tuner and lets go of the module: calls after this throw. */
+    dispose(): void;
 }
 
 export interface TunerOptions extends ModuleOptions {
-    /** 8000 to 192000 Hz. */
+    /** limits.minRate to limits.maxRate Hz. */
     sampleRate: number;
-    /** The reference pitch, 415 to 466 Hz; 440 if not given. */
+    /** The reference pitch; 440 if not given. */
     a4?: number;
+    /** The transposition in semitones; 0 (concert pitch) if not given. */
+    transpose?: number;
+    /** Flats rather than sharps; false if not given. */
+    flats?: boolean;
 }
 
-/** A tuner on a module of its own. */
+/** A tuner, on the module shared with the library (loaded on the first call). */
 export default function createTuner(options: TunerOptions): Promise<Tuner>;

@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Tests tunepitch-tune as a musician meets it: notes of a General MIDI
-sound font's recorded samples, played by fluidsynth, must list exactly
-the notes played; the display must follow the sound; bad input must fail
-clearly.
+"""Tests tunepitch-tune as a musician and a script meet it, in four groups:
 
-    tuner_test.py TUNER      (exit 77 without fluidsynth or the sound font)
+    tuner_test.py notes TUNER          notes of a General MIDI sound font played by fluidsynth
+                                       must list exactly the notes played (77 without fluidsynth)
+    tuner_test.py input TUNER          synthetic tones, --trace, --json, a pipe, a terminal, and
+                                       every bad input and failed write (needs nothing more)
+    tuner_test.py devices TUNER        --list-devices, --device, --channel and --tone against a
+                                       private PulseAudio's null sinks (77 without PulseAudio)
+    tuner_test.py install TUNER BUILD VERSION CMAKE   --version, the man page and the completion of an
+                                       installed tree
 """
+import json
 import math
 import os
 import random
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -19,28 +25,90 @@ import tempfile
 import time
 import wave
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "tests"))
-import audio  # noqa: E402
+import audio  # tests/support, on PYTHONPATH
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SKIP = 77
+
+
+def engine_ranges():
+    """The ranges the engine's header states, which the tuner must offer."""
+    with open(os.path.join(HERE, "..", "..", "engine", "tunepitch_tuner.h")) as f:
+        return {m[0]: float(m[1]) for m in re.findall(r"#define TUNEPITCH_TUNER_(\w+) \(?(-?[\d.]+)\)?", f.read())}
 
 
 def names_listed(lines):
     return [fields[1] for fields in lines]
 
 
-def lean(tuner, directory):
-    failures = []
+def sine16(notes, rate=44100, seconds=1.0, peak=12000):
+    """16-bit samples of each frequency for `seconds` after a gap, as
+    audio.tone lays them out."""
+    out = []
+    for hz in notes:
+        out += [0] * int(audio.GAP_SECONDS * rate)
+        out += [int(peak * math.sin(2 * math.pi * hz * n / rate)) for n in range(int(seconds * rate))]
+    return out + [0] * int(audio.GAP_SECONDS * rate)
 
-    def check(what, ok, detail=""):
+
+def write_wav16(path, samples, rate=44100, channels=1):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+
+
+def extended(rate):
+    """An AIFF's 80-bit sample rate."""
+    exponent = int(math.log2(rate))
+    return struct.pack(">HQ", 16383 + exponent, int(rate) << (63 - exponent))
+
+
+def write_container(path, kind, samples, rate=44100):
+    """Mono 16-bit PCM as AIFF, AU or Wave64, each with the audio's length
+    in its header."""
+    be, le = struct.pack(f">{len(samples)}h", *samples), struct.pack(f"<{len(samples)}h", *samples)
+    if kind == "aiff":
+        comm = struct.pack(">hIh", 1, len(samples), 16) + extended(rate)
+        body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm
+        body += b"SSND" + struct.pack(">III", 8 + len(be), 0, 0) + be
+        data = b"FORM" + struct.pack(">I", len(body)) + body
+    elif kind == "au":
+        data = b".snd" + struct.pack(">IIIII", 24, len(be), 3, rate, 1) + be
+    else:
+        guid = bytes.fromhex("F3ACD3118CD100C04F8EDB8A")
+        fmt = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
+        chunks = b"fmt " + guid + struct.pack("<Q", 24 + len(fmt)) + fmt
+        chunks += b"data" + guid + struct.pack("<Q", 24 + len(le)) + le
+        head = b"riff" + bytes.fromhex("2E91CF11A5D628DB04C10000")
+        data = head + struct.pack("<Q", 40 + len(chunks)) + b"wave" + guid + chunks
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, what, ok, detail=""):
         print(("ok   " if ok else "FAIL ") + what + (f": {detail}" if detail and not ok else ""))
         if not ok:
-            failures.append(what)
+            self.failures.append(what)
 
-    def listing(*args, stdin=None):
-        return audio.tune(tuner, "--list", *args, stdin=stdin)
 
-    # Real notes: the list is exactly the notes played, one line each, in
-    # order, each at its onset: a note split in two, an extra name (an
-    # octave flip in a decay, a name in a release) or a missed note fails.
+def notes(tuner, directory, check):
+    """Real notes: the list is exactly the notes played, one line each, in
+    order, each at its onset: a note split in two, an extra name (an
+    octave flip in a decay, a name in a release) or a missed note fails."""
+    if not audio.have_fluidsynth():
+        print("fluidsynth or the sound font is missing (Debian: fluidsynth, timgm6mb-soundfont): skipped")
+        sys.exit(SKIP)
+
+    def listing(*args):
+        return audio.tune(tuner, "--list", *args)
+
     rows = [
         ("piano", [21, 60, 105]),
         ("nylon guitar", [40, 62, 81]),  # the low E rings for a second: no octave flip in its decay
@@ -58,14 +126,13 @@ def lean(tuner, directory):
         rows += [("steel guitar", [40, 41, 42, 43], "FluidR3"), ("nylon guitar", [40, 41, 42, 43], "FluidR3")]
     else:
         print("skip the FluidR3 rows: fluid-soundfont-gm is not installed")
-    for instrument, notes, *font in rows:
+    for instrument, played, *font in rows:
         font = font[0] if font else "TimGM6mb"
-        code, lines, err = listing(audio.render(directory, instrument, notes, font))
-        names = names_listed(lines)
-        onsets_ok = code == 0 and len(lines) == len(notes) and all(
+        code, lines, err = listing(audio.render(directory, instrument, played, font))
+        onsets_ok = code == 0 and len(lines) == len(played) and all(
             0 <= float(l[0]) - audio.onset(i) < 0.15 for i, l in enumerate(lines))
-        check(f"{instrument} ({font}): {' '.join(audio.name_of(n) for n in notes)} listed exactly",
-              onsets_ok and names == [audio.name_of(n) for n in notes], f"{lines} {err}")
+        check(f"{instrument} ({font}): {' '.join(audio.name_of(n) for n in played)} listed exactly",
+              onsets_ok and names_listed(lines) == [audio.name_of(n) for n in played], f"{lines} {err}")
 
     # A rendering detuned 30 cents sharp (resampled by sox, which shifts
     # the pitch exactly; fluidsynth's pitch wheel bends 29 of 30 cents)
@@ -83,6 +150,13 @@ def lean(tuner, directory):
     else:
         print("skip the detuned rendering: no sox")
 
+
+def tones(tuner, directory, check):
+    """Synthetic sounds, the display's settings and the machine-readable
+    output."""
+    def listing(*args, stdin=None):
+        return audio.tune(tuner, "--list", *args, stdin=stdin)
+
     # A quiet note (its peak at -70 dBFS), and harmonics 2 to 8 of A1 with
     # nothing at 55 Hz, which a listener hears as A1.
     path = os.path.join(directory, "tone.wav")
@@ -93,33 +167,75 @@ def lean(tuner, directory):
     code, lines, _ = listing(path)
     check("harmonics 2 to 8 of A1 read A1", code == 0 and names_listed(lines) == ["A1"], str(lines))
 
-    # The cents: 10 cents sharp of A4 reads +10 within a cent, and 10 cents
-    # sharp of 442 Hz the same with --a4 442.
-    audio.write_float_wav(path, audio.tone([440.0 * 2 ** (10 / 1200)], 1.5, 44100, -6))
-    code, lines, _ = listing(path)
-    check("A4 + 10 cents reads +10 c", code == 0 and names_listed(lines) == ["A4"]
-          and abs(float(lines[0][4]) - 10) < 1, str(lines))
-    audio.write_float_wav(path, audio.tone([442.0 * 2 ** (10 / 1200)], 1.5, 44100, -6))
-    code, lines, _ = listing("--a4", "442", path)
-    check("--a4 442: 442 Hz + 10 cents reads A4 +10 c", code == 0 and names_listed(lines) == ["A4"]
-          and abs(float(lines[0][4]) - 10) < 1 and abs(float(lines[0][3]) - 442 * 2 ** (10 / 1200)) < 0.5, str(lines))
+    # The display's settings: (what, sounding Hz, options, name, MIDI note,
+    # cents).  The Hz listed stay the sound's; the cents are measured from
+    # the written note at the reference.
+    sharp10 = 2 ** (10 / 1200)
+    rows = [
+        ("A4 + 10 cents", 440.0 * sharp10, [], "A4", 69, 10),
+        ("--a4 442: 442 Hz + 10 cents", 442.0 * sharp10, ["--a4", "442"], "A4", 69, 10),
+        ("--a4 431.5: a decimal reference", 431.5, ["--a4", "431.5"], "A4", 69, 0),
+        ("--flats: A#4 is Bb4", audio.hz_of(70, 5), ["--flats"], "Bb4", 70, 5),
+        ("--transpose 2: a B-flat instrument's concert Bb3 is its C4", audio.hz_of(58, -8),
+         ["--transpose", "2"], "C4", 60, -8),
+        ("--transpose -12 --flats: concert Eb4 written an octave down", audio.hz_of(63),
+         ["--transpose", "-12", "--flats"], "Eb3", 51, 0),
+    ]
+    for what, hz, options, name, midi, cents in rows:
+        audio.write_float_wav(path, audio.tone([hz], 1.5, 44100, -6))
+        code, lines, err = listing(*options, path)
+        ok = code == 0 and [l[1:3] for l in lines] == [[name, str(midi)]]
+        check(f"{what} lists {name} {midi} {cents:+d} c", ok and abs(float(lines[0][4]) - cents) < 1
+              and abs(1200 * math.log2(float(lines[0][3]) / hz)) < 1, f"{lines} {err}")
 
     # --trace: the display shows the note within 50 ms of its onset and
     # says "-" within 150 ms of its end.
     audio.write_float_wav(path, audio.tone([audio.hz_of(64)], 1.0, 44100, -12))
-    code, lines, _ = audio.tune(tuner, "--trace", path)
+    code, trace, _ = audio.tune(tuner, "--trace", path)
     start, end = audio.onset(0), audio.onset(0) + 1.0
-    first = next((float(l[0]) for l in lines if l[1] == "E4"), math.inf)
-    gone = next((float(l[0]) for l in lines if float(l[0]) >= end and l[1] == "-"), math.inf)
+    first = next((float(l[0]) for l in trace if l[1] == "E4"), math.inf)
+    gone = next((float(l[0]) for l in trace if float(l[0]) >= end and l[1] == "-"), math.inf)
     check("--trace shows E4 within 50 ms and no note within 150 ms of its end",
-          code == 0 and 0 <= first - start < 0.05 and 0 <= gone - end < 0.15 and lines[-1][1:] == ["-"],
-          f"shown at {first - start:.3f}, gone at {gone - end:.3f}: {lines[:2]} ... {lines[-2:]}")
+          code == 0 and 0 <= first - start < 0.05 and 0 <= gone - end < 0.15 and trace[-1][1:] == ["-"],
+          f"shown at {first - start:.3f}, gone at {gone - end:.3f}: {trace[:2]} ... {trace[-2:]}")
 
-    # Raw 16-bit PCM on standard input, stereo, as a synthesizer pipes it.
-    pcm = b"".join(struct.pack("<hh", v, v) for v in
-                   (int(16000 * math.sin(2 * math.pi * 261.6256 * n / 44100)) for n in range(44100)))
-    code, lines, err = listing("--rate", "44100", "--channels", "2", "-", stdin=pcm)
-    check("raw PCM on standard input", code == 0 and [l[1:3] for l in lines] == [["C4", "60"]], f"{lines} {err}")
+    # --json reads back as the rows --list and --trace write, in plain
+    # numbers; null where the display shows no note.
+    audio.write_float_wav(path, audio.tone([audio.hz_of(n, c) for n, c in ((45, 12), (64, -20), (81, 3))],
+                                           1.0, 44100, -12))
+    code, lines, _ = listing(path)
+    result = subprocess.run([tuner, "--json", path], capture_output=True, text=True)
+    rows = [json.loads(line) for line in result.stdout.splitlines()]
+    same = len(lines) == 3 and len(rows) == 3 and all(
+        [f"{r['time']:.2f}", r["name"], str(r["midi"]), f"{r['hz']:.2f}", f"{r['cents']:+.1f}"] == l
+        and abs(r["level"] - (-12 - 3.01)) < 0.5 for r, l in zip(rows, lines))
+    # A sine peaking at -12 dBFS is -15 dBFS RMS at its loudest.
+    check("--json gives --list's notes, with the level", code == result.returncode == 0 and same,
+          f"{lines} {result.stdout} {result.stderr}")
+    code, trace, _ = audio.tune(tuner, "--trace", path)
+    result = subprocess.run([tuner, "--trace", "--json", path], capture_output=True, text=True)
+    rows = [json.loads(line) for line in result.stdout.splitlines()]
+    same = len(rows) == len(trace) > 6 and all(
+        (r["name"] is None and l[1:] == ["-"] and r["hz"] is None) or
+        [f"{r['time']:.3f}", r["name"], f"{r['hz']:.3f}", f"{r['cents']:+.2f}"] == l for r, l in zip(rows, trace))
+    check("--trace --json gives --trace's changes", code == result.returncode == 0 and same,
+          f"{len(rows)} vs {len(trace)}: {rows[:2]} {trace[:2]}")
+
+    # Raw 16-bit PCM on standard input, stereo, as a synthesizer pipes it;
+    # and one channel of it.
+    left, right = sine16([261.6256]), sine16([440.0])
+    pcm = struct.pack(f"<{2 * len(left)}h", *[v for pair in zip(left, right) for v in pair])
+    for options, want in (([], None), (["--channel", "1"], ["C4", "60"]), (["--channel", "2"], ["A4", "69"])):
+        code, lines, err = listing("--rate", "44100", "--channels", "2", *options, "-", stdin=pcm)
+        if want is None:  # the mix: both notes at once, which tunes to one of them
+            check("raw stereo PCM on standard input", code == 0 and len(lines) == 1, f"{lines} {err}")
+        else:
+            check(f"--channel {options[1]} of a stereo pipe", code == 0 and [l[1:3] for l in lines] == [want],
+                  f"{lines} {err}")
+    stereo = os.path.join(directory, "stereo.wav")
+    write_wav16(stereo, [v for pair in zip(left, right) for v in pair], channels=2)
+    code, lines, err = listing("--channel", "2", stereo)
+    check("--channel 2 of a stereo file", code == 0 and [l[1:3] for l in lines] == [["A4", "69"]], f"{lines} {err}")
 
     # Silence and noise give no note.
     rng = random.Random(7)
@@ -127,18 +243,14 @@ def lean(tuner, directory):
     code, lines, _ = listing(path)
     check("silence and white noise give no note", code == 0 and lines == [], str(lines))
 
-    if shutil.which("tmux"):
-        terminal(tuner, directory, check)
-    else:
-        print("skip the terminal: no tmux")
-    bad_input(tuner, directory, check, listing)
-    return failures
-
 
 def terminal(tuner, directory, check):
     """As a person sees it: one meter line redrawn in place while the note
     sounds, "-" once it has ended, and a clean end on Ctrl-C.  The sound
     comes down a pipe in real time, as from a microphone."""
+    if not shutil.which("tmux"):
+        print("skip the terminal: no tmux")
+        return
     feeder = os.path.join(directory, "feed.py")
     with open(feeder, "w") as f:
         f.write("import math, struct, sys, time\n"
@@ -179,52 +291,166 @@ def terminal(tuner, directory, check):
         subprocess.run(["tmux", "kill-session", "-t", session])
 
 
-def bad_input(tuner, directory, check, listing):
-    """A clear message that names what is wrong, and a non-zero exit."""
+def bad_input(tuner, directory, check):
+    """A clear message that names what is wrong, and a non-zero exit: 1 for
+    what went wrong, 2 for a bad command line."""
     path = os.path.join(directory, "good.wav")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(44100)
-        w.writeframes(bytes(44100 * 2))
+    write_wav16(path, [0] * 44100)
     with open(path, "rb") as f:
         data = f.read()
+    three = sine16([220.0, 330.0, 440.0])
 
-    def made(name, content=None, channels=None, frames=0):
+    def made(name, content):
         p = os.path.join(directory, name)
-        if content is not None:
-            with open(p, "wb") as f:
-                f.write(content)
-        else:
-            with wave.open(p, "wb") as w:
-                w.setnchannels(channels)
-                w.setsampwidth(2)
-                w.setframerate(44100)
-                w.writeframes(bytes(2 * channels * frames))
+        with open(p, "wb") as f:
+            f.write(content)
         return p
 
-    missing = os.path.join(directory, "missing.wav")
+    def cut(name, kind):
+        """The three tones in a container, whole, and cut to half."""
+        whole = os.path.join(directory, f"whole.{name}")
+        write_container(whole, kind, three)
+        with open(whole, "rb") as f:
+            content = f.read()
+        return whole, made(f"half.{name}", content[: len(content) // 2])
+
+    # The containers read whole, so that a cut one fails for its cut.
+    cuts = [(kind, *cut(kind, kind)) for kind in ("aiff", "au", "w64")]
+    for kind, whole, _ in cuts:
+        code, lines, err = audio.tune(tuner, "--list", whole)
+        check(f"a whole {kind.upper()} lists its three notes", code == 0 and names_listed(lines) == ["A3", "E4", "A4"],
+              f"{lines} {err}")
+    # A WAV whose data chunk follows 200 small chunks of another kind.
+    chunks = b"".join(b"junk" + struct.pack("<I", 6) + bytes(6) for _ in range(200))
+    many = data[:36] + chunks + data[36:]
+    many = many[:4] + struct.pack("<I", len(many) - 8) + many[8:]
+    wide = os.path.join(directory, "wide.wav")
+    write_wav16(wide, [0] * 4410 * 65, channels=65)
+    empty = os.path.join(directory, "empty.wav")
+    write_wav16(empty, [])
+
+    ranges = engine_ranges()
+    lo_rate, hi_rate = int(ranges["MIN_RATE"]), int(ranges["MAX_RATE"])
+    lo_a4, hi_a4 = ranges["MIN_A4"], ranges["MAX_A4"]
+    lo_t, hi_t = int(ranges["MIN_TRANSPOSE"]), int(ranges["MAX_TRANSPOSE"])
+    stdin = ["--channels", "1", "-"]
     rows = [
-        # (what, arguments, standard input, a text the message must hold)
-        ("a missing file", [missing], None, missing),
-        ("an unreadable file", [directory], None, directory),
-        ("an unsupported format", [made("notes.txt", b"not audio\n" * 100)], None, "notes.txt"),
-        ("an empty file", [made("empty.wav", channels=1)], None, "no audio"),
-        ("a file cut to half its bytes", [made("half.wav", data[: len(data) // 2])], None, "truncated"),
-        ("a data chunk shorter than its header says", [made("short.wav", data[:-1000])], None, "truncated"),
-        ("a file truncated in its header", [made("header.wav", data[:20])], None, "header.wav"),
-        ("9 channels", [made("nine.wav", channels=9, frames=4410)], None, "8 channels"),
-        ("a rate out of range", ["--rate", "1000", "--channels", "1", "-"], b"", "8000 to 192000"),
-        ("a channel count out of range", ["--rate", "44100", "--channels", "9", "-"], b"", "1 to 8"),
-        ("a reference pitch out of range", ["--a4", "500", path], None, "415 to 466"),
-        ("--a4 without its value", ["--a4"], None, "--a4 needs a value"),
-        ("an unknown option", ["--loud", path], None, "unknown option --loud"),
-        ("standard input without its format", ["-"], b"", "needs --rate and --channels"),
-    ]
-    for what, args, stdin, says in rows:
-        code, lines, err = listing(*args, stdin=stdin)
-        check(f"{what} fails clearly", 0 < code < 128 and err.startswith("tunepitch-tune: ") and says in err
+        # (what, arguments, standard input, exit, a text the message must hold)
+        ("a missing file", [os.path.join(directory, "missing.wav")], None, 1, "missing.wav: No such file"),
+        ("a directory", [directory], None, 1, "a directory"),
+        ("an unsupported format", [made("notes.txt", b"not audio\n" * 100)], None, 1, "notes.txt"),
+        ("an empty file", [empty], None, 1, "no audio"),
+        ("a WAV cut to half its bytes", [made("half.wav", data[: len(data) // 2])], None, 1, "truncated"),
+        ("a data chunk shorter than its header says", [made("short.wav", data[:-1000])], None, 1, "truncated"),
+        ("a WAV with 200 chunks before its data, cut in half", [made("many.wav", many[: len(many) // 2])], None, 1,
+         "truncated"),
+        ("a file truncated in its header", [made("header.wav", data[:20])], None, 1, "header.wav"),
+        ("65 channels", [wide], None, 1, "64 channels"),
+        ("--channel beyond the file's", ["--channel", "2", path], None, 1, "--channel 2: " + path),
+        ("one byte on standard input", ["--rate", "44100", *stdin], b"\0", 1, "1 byte left over"),
+        ("three bytes of a stereo frame", ["--rate", "8000", "--channels", "2", "-"], bytes(4 * 10 + 3), 1,
+         "3 bytes left over"),
+        ("standard input without its format", ["-"], b"", 2, "needs --rate and --channels"),
+        ("--a4 without its value", ["--a4"], None, 2, "--a4 needs a value"),
+        ("an unknown option", ["--loud", path], None, 2, "unknown option --loud"),
+        ("two inputs", [path, path], None, 2, "one input"),
+        ("a note name --tone cannot read", ["--tone", "H4"], None, 2, "--tone H4: not a note name"),
+        # The ranges are the engine's; each number is plain decimal.
+        ("a rate below the engine's", ["--rate", str(lo_rate - 1), *stdin], b"", 2, f"{lo_rate} to {hi_rate}"),
+        ("a rate above the engine's", ["--rate", str(hi_rate + 1), *stdin], b"", 2, f"{lo_rate} to {hi_rate}"),
+        ("a reference below the engine's", ["--a4", f"{lo_a4 - 0.5:g}", path], None, 2, f"{lo_a4:g} to {hi_a4:g}"),
+        ("a transposition above the engine's", ["--transpose", str(hi_t + 1), path], None, 2, f"{lo_t} to {hi_t}"),
+    ] + [(f"{option} {value!r}", [option, value, *rest], b"" if rest[-1] == "-" else None, 2, f"{option} {value}:")
+         for option, value, rest in [
+             ("--rate", "0x1f40", stdin), ("--rate", "8e3", stdin), ("--rate", "44100.5", stdin),
+             ("--rate", " 44100", stdin), ("--rate", "44100 ", stdin), ("--rate", "+44100", stdin),
+             ("--a4", "0x1b0", [path]), ("--a4", "4.4e2", [path]), ("--a4", "440.", [path]), ("--a4", "nan", [path]),
+             ("--channels", "1e0", ["--rate", "44100", "-"]), ("--channels", "0x2", ["--rate", "44100", "-"]),
+             ("--channel", "1.0", [path]), ("--transpose", "+2", [path]), ("--transpose", "2.0", [path])]]
+    rows += [(f"an {kind.upper()} cut in half", [half], None, 1, "truncated") for kind, _, half in cuts]
+    for what, args, stdin_bytes, status, says in rows:
+        code, lines, err = audio.tune(tuner, "--list", *args, stdin=stdin_bytes)
+        check(f"{what} fails clearly", code == status and err.startswith("tunepitch-tune: ") and says in err
               and not lines, f"exit {code}, {err!r}")
+
+    # Through a FIFO: WAV reads as from a file; a format that needs seeking
+    # says that a pipe cannot carry it.
+    fifo = os.path.join(directory, "fifo")
+    os.mkfifo(fifo)
+    whole_wav = os.path.join(directory, "three.wav")
+    write_wav16(whole_wav, three)
+    flac = None
+    if shutil.which("sox"):
+        flac = os.path.join(directory, "three.flac")
+        subprocess.run(["sox", whole_wav, flac], check=True)
+    else:
+        print("skip FLAC through a FIFO: no sox")
+    for source, ok in ((whole_wav, True), (flac, False)):
+        if source is None:
+            continue
+        writer = subprocess.Popen(["sh", "-c", 'cat "$1" > "$2" 2>/dev/null', "-", source, fifo])
+        code, lines, err = audio.tune(tuner, "--list", fifo)
+        writer.wait()
+        if ok:
+            check("a WAV through a FIFO lists its notes", code == 0 and names_listed(lines) == ["A3", "E4", "A4"],
+                  f"{lines} {err}")
+        else:
+            check("a FLAC through a FIFO says what a pipe takes", code == 1 and "pipe" in err and "WAV" in err,
+                  f"exit {code}, {err!r}")
+
+    # Output that cannot be written: a full disk, a closed standard output,
+    # a closed pipe with SIGPIPE ignored (exit 1 and the system's reason),
+    # and under the default SIGPIPE a closed pipe ends it by the signal.
+    def written(command, **popen):
+        result = subprocess.run(command, capture_output=False, stderr=subprocess.PIPE, **popen)
+        return result.returncode, result.stderr.decode()
+
+    for what, command, says in [
+        ("--list to /dev/full", ["sh", "-c", '"$0" --list "$1" > /dev/full', tuner, whole_wav], "No space left"),
+        ("--trace to /dev/full", ["sh", "-c", '"$0" --trace "$1" > /dev/full', tuner, whole_wav], "No space left"),
+        ("--list to a closed standard output", ["sh", "-c", '"$0" --list "$1" >&-', tuner, whole_wav],
+         "Bad file descriptor"),
+        ("--version to /dev/full", ["sh", "-c", '"$0" --version > /dev/full', tuner], "No space left"),
+    ]:
+        code, err = written(command)
+        check(f"{what} fails with a write error", code == 1 and f"tunepitch-tune: write error: {says}" in err,
+              f"exit {code}, {err!r}")
+    for ignored in (True, False):
+        reader, writer = os.pipe()
+        os.close(reader)
+        process = subprocess.Popen([tuner, "--trace", whole_wav], stdout=writer, stderr=subprocess.PIPE,
+                                   preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored
+                                   else None)
+        os.close(writer)
+        err = process.communicate()[1].decode()
+        if ignored:
+            check("a closed pipe with SIGPIPE ignored is a write error", process.returncode == 1
+                  and "write error: Broken pipe" in err, f"exit {process.returncode}, {err!r}")
+        else:
+            check("a closed pipe ends it by SIGPIPE, silently", process.returncode == -signal.SIGPIPE and err == "",
+                  f"exit {process.returncode}, {err!r}")
+
+    # Ctrl-C while a long file is read stops at once: the trace ends long
+    # before the file does, and the exit is 130.  Ten minutes of a note
+    # that sounds every other second, at 8 kHz.
+    rate, period = 8000, 2
+    seconds = 600
+    one = [int(8000 * math.sin(2 * math.pi * 400 * n / rate)) if n < rate else 0 for n in range(period * rate)]
+    long_wav = os.path.join(directory, "long.wav")
+    with wave.open(long_wav, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        block = struct.pack(f"<{len(one)}h", *one)
+        w.writeframes(block * (seconds // period))
+    process = subprocess.Popen([tuner, "--trace", long_wav], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    process.stdout.readline()  # it has started reading
+    process.send_signal(signal.SIGINT)
+    out, err = process.communicate()
+    times = [float(line.split()[0]) for line in out.decode().splitlines()]
+    check("SIGINT while a file is read stops it at once (exit 130)", process.returncode == 130 and times
+          and times[-1] < seconds / 2 and err == b"", f"exit {process.returncode}, last {times[-1:]}, {err!r}")
+
     # No input named: the default capture device.  Where there is none, one
     # line says so, with none of PortAudio's probing of ALSA and JACK.  (ALSA
     # keeps its configuration to the end, which a sanitizer build would
@@ -249,16 +475,182 @@ def bad_input(tuner, directory, check, listing):
           f"exit {code}, {lines[:1]} {err!r}")
 
 
+class PulseAudio:
+    """A private PulseAudio daemon with two null sinks, each sink and each
+    monitor shown to ALSA (and so to PortAudio) as a device of its own."""
+    SINKS = ("tp_first", "tp_second")
+
+    def __init__(self, directory):
+        self.directory = directory
+        home = os.path.join(directory, "home")
+        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+        socket = os.path.join(directory, "pulse.sock")
+        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_RUNTIME_DIR=directory, PULSE_RUNTIME_PATH=os.path.join(directory, "pulse"),
+                        PULSE_SERVER=f"unix:{socket}")
+        self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            for sink in self.SINKS:
+                f.write(f'pcm.{sink} {{ type pulse; device "{sink}" }}\n')
+                f.write(f'pcm.{sink}_monitor {{ type pulse; device "{sink}.monitor" }}\n')
+        self.daemon = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+             "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        for sink in self.SINKS:
+            subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={sink}"], env=self.env,
+                           check=True, capture_output=True)
+
+    def record(self, sink, seconds):
+        """Raw 44.1 kHz stereo from a sink's monitor, started now."""
+        return subprocess.Popen(["timeout", "-s", "INT", str(seconds), "parec", "--latency-msec=20", "-d",
+                                 f"{sink}.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=2"],
+                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        self.daemon.terminate()
+        self.daemon.wait()
+
+
+def devices(tuner, directory, check):
+    tools = [t for t in ("pulseaudio", "pactl", "parec", "paplay", "timeout") if not shutil.which(t)]
+    if tools:
+        print(f"skipped: no {', '.join(tools)} (Debian: pulseaudio, pulseaudio-utils)")
+        sys.exit(SKIP)
+    pulse = PulseAudio(directory)
+    try:
+        result = subprocess.run([tuner, "--list-devices"], env=pulse.env, capture_output=True, text=True)
+        if result.returncode != 0:
+            print(f"skipped: --list-devices fails ({result.stderr.strip()}): built without PortAudio?")
+            sys.exit(SKIP)
+        listed = {}
+        for line in result.stdout.splitlines()[1:]:
+            number, inputs, outputs, rate, _default, name = line.split(None, 5)
+            listed[name] = (int(number), int(inputs), int(outputs), float(rate))
+        if "tp_second_monitor" not in listed:
+            print(f"skipped: ALSA shows no PulseAudio device (Debian: libasound2-plugins): {result.stdout!r}")
+            sys.exit(SKIP)
+        check("--list-devices lists each sink and monitor with its number, channels and rate",
+              all(n in listed and listed[n][1] > 0 and listed[n][2] > 0 and listed[n][3] == 44100
+                  for s in pulse.SINKS for n in (s, s + "_monitor")), result.stdout)
+
+        # Two notes at once, one in each sink (left and right apart in the
+        # second); the tuner hears what the device it is given carries.
+        first = os.path.join(directory, "first.wav")
+        write_wav16(first, sine16([220.0], seconds=2.0), channels=1)
+        second = os.path.join(directory, "second.wav")
+        left, right = sine16([523.25], seconds=2.0), sine16([329.63], seconds=2.0)
+        write_wav16(second, [v for pair in zip(left, right) for v in pair], channels=2)
+        rows = [
+            ("--device second_mon (a part of its name), --channel 1", ["--device", "second_mon", "--channel", "1"],
+             ["C5"]),
+            ("--device NUMBER of the second monitor, --channel 2",
+             ["--device", str(listed["tp_second_monitor"][0]), "--channel", "2"], ["E4"]),
+            ("--device tp_first_monitor", ["--device", "tp_first_monitor"], ["A3"]),
+        ]
+        for what, options, want in rows:
+            tuning = subprocess.Popen([tuner, "--list", *options], env=pulse.env, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True)
+            time.sleep(1.0)
+            players = [subprocess.Popen(["paplay", "-d", s, f], env=pulse.env) for s, f in
+                       (("tp_first", first), ("tp_second", second))]
+            for p in players:
+                p.wait()
+            time.sleep(0.3)
+            tuning.send_signal(signal.SIGINT)
+            out, err = tuning.communicate()
+            names = [l.split()[1] for l in out.splitlines()]
+            check(f"{what} hears {' '.join(want)}", tuning.returncode == 130 and names == want,
+                  f"exit {tuning.returncode}, {out!r} {err!r}")
+        for what, options, says in [
+            ("--device tp_ (two devices match)", ["--device", "tp_"], "match"),
+            ("--device 99 (no such number)", ["--device", "99"], "no device has that number"),
+            ("--device nothing (no name holds it)", ["--device", "nothing"], "no capture device"),
+            ("--channel beyond the device's", ["--device", "tp_first_monitor", "--channel", "64"], "--channel 64"),
+        ]:
+            result = subprocess.run([tuner, "--list", *options], env=pulse.env, capture_output=True, text=True,
+                                    errors="replace", timeout=20)
+            check(f"{what} fails clearly", result.returncode == 1 and says in result.stderr
+                  and result.stderr.startswith("tunepitch-tune: "), f"exit {result.returncode}, {result.stderr!r}")
+
+        # --tone into the second sink, recorded from both monitors and
+        # measured by the tuner: the note, in tune, in the second only.
+        for options, want, hz in ((["C5"], "C5", 523.25), (["--a4", "442"], "A4", 442.0),
+                                  (["C4", "--transpose", "2"], "A#3", audio.hz_of(58))):
+            tone = subprocess.Popen([tuner, "--tone", *options, "--device", "tp_second"], env=pulse.env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            said = tone.stdout.readline()
+            recordings = [pulse.record(s, 3) for s in pulse.SINKS]
+            pcm = [r.communicate()[0] for r in recordings]
+            tone.send_signal(signal.SIGINT)
+            out, err = tone.communicate()
+            heard = [audio.tune(tuner, "--list", "--rate", "44100", "--channels", "2", "-", stdin=p)[1] for p in pcm]
+            check(f"--tone {' '.join(options)} plays {want} ({hz:.2f} Hz) on the second sink only",
+                  tone.returncode == 130 and said.split()[1] == f"{hz:.2f}" and [l[1] for l in heard[1]] == [want]
+                  and abs(1200 * math.log2(float(heard[1][0][3]) / hz)) < 1 and heard[0] == [] and len(pcm[0]) > 0,
+                  f"exit {tone.returncode}, said {said!r}, heard {heard}, {len(pcm[0])} bytes, {err!r}")
+    finally:
+        pulse.close()
+
+
+def install(tuner, directory, check, build, version, cmake):
+    prefix = os.path.join(directory, "prefix")
+    result = subprocess.run([cmake, "--install", build, "--prefix", prefix], capture_output=True, text=True)
+    if result.returncode != 0:
+        check("cmake --install", False, result.stderr)
+        return
+    program = os.path.join(prefix, "bin", "tunepitch-tune")
+    result = subprocess.run([program, "--version"], capture_output=True, text=True)
+    check("the installed tunepitch-tune --version says the project's version",
+          result.returncode == 0 and result.stdout == f"tunepitch-tune {version}\n", repr(result.stdout))
+    help_text = subprocess.run([tuner, "--help"], capture_output=True, text=True).stdout
+    options = set(re.findall(r"--[a-z0-9-]+", help_text))
+    ranges = set(re.findall(r"-?\d+ to -?\d+", help_text))
+    page = os.path.join(prefix, "share", "man", "man1", "tunepitch-tune.1")
+    if shutil.which("man"):
+        result = subprocess.run(["man", "-l", "-P", "cat", page], capture_output=True, text=True,
+                                env=dict(os.environ, MANWIDTH="100"))
+        text = result.stdout.replace("\u2010", "-").replace("\u2212", "-")
+        text = " ".join(text.split())
+        missing = sorted(o for o in options | ranges if o not in text) if ranges else ["the ranges of --help"]
+        check("the installed man page reads with man -l and has every option and range of --help",
+              result.returncode == 0 and "tunepitch-tune" in text and "SYNOPSIS" in text and not missing,
+              f"missing {missing}: {result.stderr}")
+    else:
+        check("the man page is installed", os.path.exists(page))
+        print("skip reading the man page: no man (Debian: man-db)")
+    completion = os.path.join(prefix, "share", "bash-completion", "completions", "tunepitch-tune")
+    script = ('source "$1"; COMP_WORDS=(tunepitch-tune --tr); COMP_CWORD=1; _tunepitch_tune; echo "${COMPREPLY[@]}";'
+              'COMP_WORDS=(tunepitch-tune -); COMP_CWORD=1; _tunepitch_tune; echo "${COMPREPLY[@]}"')
+    result = subprocess.run(["bash", "-c", script, "-", completion], capture_output=True, text=True)
+    lines = result.stdout.splitlines()
+    check("the installed bash completion completes --tr and offers every option of --help",
+          result.returncode == 0 and len(lines) == 2 and sorted(lines[0].split()) == ["--trace", "--transpose"]
+          and options <= set(lines[1].split()), f"{result.stdout!r} {result.stderr!r}")
+
+
 def main():
     args = sys.argv[1:]
-    if len(args) != 1:
+    if len(args) < 2 or args[0] not in ("notes", "input", "devices", "install"):
         sys.exit(__doc__)
-    if not audio.have_fluidsynth():
-        print("fluidsynth or the sound font is missing (Debian: fluidsynth, timgm6mb-soundfont): skipped")
-        sys.exit(77)
+    group, tuner = args[0], args[1]
+    check = Checks()
     with tempfile.TemporaryDirectory() as directory:
-        failures = lean(args[0], directory)
-    sys.exit(1 if failures else 0)
+        if group == "notes":
+            notes(tuner, directory, check)
+        elif group == "input":
+            tones(tuner, directory, check)
+            terminal(tuner, directory, check)
+            bad_input(tuner, directory, check)
+        elif group == "devices":
+            devices(tuner, directory, check)
+        else:
+            install(tuner, directory, check, args[2], args[3], args[4])
+    sys.exit(1 if check.failures else 0)
 
 
 if __name__ == "__main__":

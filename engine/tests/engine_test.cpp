@@ -212,7 +212,7 @@ TEST(Engine, ShowsWrittenPitchWithSharpsOrFlats) {
         int midi;
     };
     const Row rows[] = {
-        {0, 0, "A#3", 58}, {0, 1, "Bb3", 58},   {2, 0, "C4", 60},  {9, 1, "G4", 67},
+        {0, 0, "A#3", 58}, {0, 1, "Bb3", 58},   {2, 0, "C4", 60},   {9, 1, "G4", 67},
         {7, 1, "F4", 65},  {-12, 1, "Bb2", 46}, {12, 0, "A#4", 70}, {1, 1, "B3", 59},
     };
     const double hz = hzOf(58, 7.0);

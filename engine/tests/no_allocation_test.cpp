@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../../tests/allocator_hook.h"
+#include "allocator_hook.h"
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
 

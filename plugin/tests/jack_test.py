@@ -15,8 +15,7 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "tests"))
-import audio  # noqa: E402
+import audio  # tests/support, on PYTHONPATH
 
 TOOLS = ("jackd", "jalv", "sndfile-jackplay", "jack_connect", "jack_lsp")
 

@@ -13,8 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "tests"))
-import audio  # noqa: E402
+import audio  # tests/support, on PYTHONPATH
 
 
 def host(program, path, block, a4=440.0, mute=0):

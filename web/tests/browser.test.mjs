@@ -2,16 +2,21 @@
 // The tuner page in headless Chromium and Firefox ESR, their microphone a
 // recording of real instrument notes (a General MIDI sound font's samples
 // played by fluidsynth), at desktop and phone widths: Start, each note in
-// #note and the meter, a note's end, and every failure said on the page.
+// #note and the meter (which must not move when the note appears), Stop
+// releasing the microphone, a note's end held or cleared, a transposing
+// instrument with flats, the reference tone in the page's own output, the
+// light theme, a reload with the server gone (the service worker), axe-core,
+// and every failure said on the page.
 // Chromium is driven over the DevTools protocol on a pipe and hears a fake
 // capture file; Firefox over Marionette, hearing a PulseAudio null sink.
 // The page is served on 127.0.0.1 only.  Exit 77 without fluidsynth or the
 // sound font, or without both browsers.
 //   node browser.test.mjs build/web/tuner screenshot.png
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium, which, serve, openBrowser, openPage } from './chromium.mjs';
 import { firefox, havePulse, startPulse, openFirefox } from './firefox.mjs';
 
@@ -45,7 +50,7 @@ function render(program, note, seconds = 8) {
 // Under /broken/ the same page, its audio worklet missing.
 const { server, url } = await serve(tunerDir, (path) => {
     if (!path.startsWith('/broken/')) return path;
-    return path === '/broken/capture-worklet.js' ? 404 : path.slice('/broken'.length);
+    return path === '/broken/worklet.js' ? 404 : path.slice('/broken'.length);
 });
 
 // A page in a browser, the same few verbs for both.
@@ -57,15 +62,17 @@ async function chromiumPage(microphone) {
     const page = await openPage(browser);
     return {
         evaluate: page.evaluate,
-        async open(path, phone) {
+        async open(path, phone, { at = url } = {}) {
             await page.send('Emulation.setDeviceMetricsOverride', phone
                 ? { width: 390, height: 844, deviceScaleFactor: 2, mobile: true }
                 : { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
-            await page.send('Page.navigate', { url: url + path });
+            await page.send('Emulation.setEmulatedMedia',
+                { features: [{ name: 'prefers-color-scheme', value: microphone.light ? 'light' : 'dark' }] });
+            await page.send('Page.navigate', { url: at + path });
         },
-        async clickStart() {
+        async click(id = 'start') {
             // A real mouse click on the button, as a person gives it.
-            const box = await page.evaluate(`(() => { const r = document.getElementById('start').getBoundingClientRect();
+            const box = await page.evaluate(`(() => { const r = document.getElementById('${id}').getBoundingClientRect();
                 return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
             for (const type of ['mousePressed', 'mouseReleased'])
                 await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
@@ -95,17 +102,19 @@ async function firefoxPage(microphone) {
     const env = microphone.none ? { ...pulse.env, PULSE_SERVER: `unix:${join(work, 'no-such-server')}` } : pulse.env;
     const prefs = microphone.refused
         ? { 'media.navigator.permission.disabled': false, 'permissions.default.microphone': 2 } : {};
+    // The content's colour scheme: 0 dark, 1 light.
+    prefs['layout.css.prefers-color-scheme.content-override'] = microphone.light ? 1 : 0;
     const browser = await openFirefox(work, env, prefs);
     const evaluate = async (expression) =>
         (await browser.send('WebDriver:ExecuteScript', { script: `return ${expression};`, args: [] })).value;
     return {
         evaluate,
-        async open(path, phone) {
+        async open(path, phone, { at = url } = {}) {
             await browser.send('WebDriver:SetWindowRect', phone ? { width: 390, height: 844 } : { width: 1000, height: 700 });
-            await browser.send('WebDriver:Navigate', { url: url + path });
+            await browser.send('WebDriver:Navigate', { url: at + path });
         },
-        async clickStart() {
-            const found = await browser.send('WebDriver:FindElement', { using: 'css selector', value: '#start' });
+        async click(id = 'start') {
+            const found = await browser.send('WebDriver:FindElement', { using: 'css selector', value: `#${id}` });
             await browser.send('WebDriver:ElementClick', { id: Object.values(found.value)[0] });
         },
         async screenshot(file) {
@@ -119,41 +128,95 @@ async function firefoxPage(microphone) {
     };
 }
 
-// Opens the page, presses Start, and reads #note and #message until
-// `wanted` holds; then, if asked, waits for `until` to be true.
+// Before Start: every microphone stream the page opens is kept for the
+// test, and every connection to the speakers is tapped by an analyser.
+const watch = `(() => {
+    window.streams = [];
+    const open = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+    navigator.mediaDevices.getUserMedia = async (c) => { const s = await open(c); streams.push(s); return s; };
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (to, ...rest) {
+        if (to instanceof AudioDestinationNode) {
+            if (window.tap?.context !== to.context) {
+                // A silent source keeps the analyser running once the page's sound stops.
+                window.tap = new AnalyserNode(to.context, { fftSize: 16384, smoothingTimeConstant: 0 });
+                const silence = new ConstantSourceNode(to.context, { offset: 0 });
+                connect.call(silence, window.tap);
+                silence.start();
+            }
+            connect.call(this, window.tap);
+        }
+        return connect.call(this, to, ...rest);
+    };
+    return true;
+})()`;
+const released = `streams.length > 0 && streams.every((s) => s.getTracks().every((t) => t.readyState === 'ended'))`;
+// The loudest frequency in the page's output, and its level in dB.
+const loudest = `(() => {
+    if (!window.tap || tap.context.state === 'closed') return [0, -999]; // a closed context is silent
+    const bins = new Float32Array(tap.frequencyBinCount);
+    tap.getFloatFrequencyData(bins);
+    let best = 0;
+    for (let i = 1; i < bins.length; ++i) if (bins[i] > bins[best]) best = i;
+    return [best * tap.context.sampleRate / tap.fftSize, Math.max(-999, bins[best])];
+})()`;
+const state = `JSON.stringify([document.getElementById('note').textContent, document.getElementById('message').textContent,
+    document.getElementById('meter').getAttribute('aria-valuetext'), document.getElementById('meter').getBoundingClientRect().top,
+    document.getElementById('note').className])`;
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Opens the page, runs `setup`, presses Start, and reads #note and
+// #message until `wanted` holds; then, if asked, waits for `until`, and
+// gives the page to `more` before closing it.
 async function showing(makePage, microphone, wanted, seconds,
-    { path = '', phone = false, until = null, screenshot = null, measure = false } = {}) {
+    { path = '', phone = false, setup = null, until = null, screenshot = null, measure = false, more = null } = {}) {
     const page = await makePage(microphone);
     try {
         await page.open(path, phone);
         for (let i = 0; i < 100; ++i) {
-            await new Promise((r) => setTimeout(r, 100));
+            await pause(100);
             if (await page.evaluate(`document.readyState === 'complete' && !!document.getElementById('start')`)) break;
         }
-        const before = await page.evaluate(`document.getElementById('note').textContent`);
-        await page.clickStart();
-        const read = (id) => page.evaluate(`document.getElementById('${id}').textContent`);
+        await page.evaluate(watch);
+        if (setup) await page.evaluate(setup);
+        const [before, , , top] = JSON.parse(await page.evaluate(state));
+        await page.click();
         // The meter is read with the note, in one evaluation: later (after a
         // screenshot or the load measurement) the note may have ended.
-        let note = '', message = '', meter = '';
+        let note = '', message = '', meter = '', moved = 0;
         for (let i = 0; i < seconds * 5; ++i) {
-            await new Promise((r) => setTimeout(r, 200));
-            [note, message, meter] = JSON.parse(await page.evaluate(`JSON.stringify([
-                document.getElementById('note').textContent, document.getElementById('message').textContent,
-                document.getElementById('meter').getAttribute('aria-valuetext')])`));
+            await pause(200);
+            let at;
+            [note, message, meter, at] = JSON.parse(await page.evaluate(state));
+            moved = at - top;
             if (wanted(note, message)) break;
         }
         let later = null;
         for (let i = 0; until && i < 50 && !later; ++i) {
-            await new Promise((r) => setTimeout(r, 100));
+            await pause(100);
             later = (await page.evaluate(until)) || null;
         }
         if (screenshot) await page.screenshot(screenshot);
         const load = measure && page.busy ? await page.busy(5) : null;
-        return { before, note, message, detail: await read('detail'), later, load, meter };
+        const extra = more ? await more(page) : null;
+        return { before, note, message, detail: await page.evaluate(`document.getElementById('detail').textContent`),
+            later, load, meter, moved, extra };
     } finally {
         await page.close();
     }
+}
+
+// axe-core from the npm registry under web/tests/axe's lockfile, if it can
+// be reached; its checks are skipped otherwise.
+const axeDir = join(work, 'axe');
+cpSync(join(dirname(fileURLToPath(import.meta.url)), 'axe'), axeDir, { recursive: true });
+const axeInstall = spawnSync('npm', ['ci', '--ignore-scripts', '--no-audit', '--no-fund'], { cwd: axeDir, encoding: 'utf8' });
+const axeSource = axeInstall.status === 0 ? readFileSync(join(axeDir, 'node_modules/axe-core/axe.min.js'), 'utf8') : null;
+if (!axeSource) console.log('skip axe-core: the npm registry cannot be reached');
+async function violations(page) {
+    await page.evaluate(`(() => { (0, eval)(${JSON.stringify(axeSource)}); return true; })()`);
+    return JSON.parse(await page.evaluate(`axe.run(document).then((r) => JSON.stringify(r.violations.map((v) =>
+        \`\${v.id} (\${v.nodes.map((n) => n.target.join(' ')).join(', ')})\`)))`));
 }
 
 let failed = 0;
@@ -164,41 +227,118 @@ const check = (ok, text) => {
 const browsers = [];
 if (chromium) browsers.push(['Chromium', chromiumPage]);
 if (useFirefox) browsers.push(['Firefox', firefoxPage]);
+const choose = (id, value) => `(() => { const e = document.getElementById('${id}'); e.value = '${value}';
+    e.dispatchEvent(new Event('change')); return true; })()`;
+const tick = (id) => `(() => { document.getElementById('${id}').click(); return true; })()`;
 const notes = [['piano', 0, 69, 'A4'], ['violin', 40, 76, 'E5'], ['trumpet', 56, 60, 'C4'], ['cello', 42, 43, 'G2']];
 for (const [browserName, makePage] of browsers) {
     const shot = (suffix) => screenshotPath.replace(/\.png$/, `${browserName === 'Chromium' ? '' : '-firefox'}${suffix}.png`);
     for (const [instrument, program, note, name] of notes) {
-        const phone = instrument === 'violin';
-        const { before, note: shown, detail, meter, load } = await showing(makePage, { wav: render(program, note) },
-            (n) => n === name, 20, { phone, screenshot: instrument === 'piano' ? shot('') : phone ? shot('-phone') : null,
-                measure: instrument === 'piano' });
+        const phone = instrument === 'violin', piano = instrument === 'piano';
+        // The piano also: the load while tuning, axe-core's checks, and Stop.
+        const { before, note: shown, detail, meter, load, moved, extra } = await showing(makePage, { wav: render(program, note) },
+            (n) => n === name, 20, { phone, screenshot: piano ? shot('') : phone ? shot('-phone') : null, measure: piano,
+                more: piano ? async (page) => {
+                    const found = axeSource ? await violations(page) : null;
+                    await page.click();
+                    await pause(500);
+                    return { found, released: await page.evaluate(released),
+                        after: await page.evaluate(`document.getElementById('start').textContent`) };
+                } : null });
         if (load !== null) console.log(`     ${browserName}: the page's main thread was busy ${(100 * load).toFixed(1)} % of 5 s while tuning`);
-        check(before === 'Press Start' && shown === name && meter.startsWith(name),
+        check(before === 'Press Start' && shown === name && meter.startsWith(name) && moved === 0,
             `${browserName}: ${instrument} ${name}${phone ? ' at a phone\'s width' : ''}: Start, then the page shows ` +
-            `${JSON.stringify(shown)} ${detail} (meter: ${meter})`);
+            `${JSON.stringify(shown)} ${detail} (meter: ${meter}; it moved ${moved} px)`);
+        if (extra?.found) check(extra.found.length === 0, `${browserName}: axe-core finds ${extra.found.length ? extra.found.join(', ') : 'no violation'}`);
+        if (extra) check(extra.released === true && extra.after === 'Start the tuner',
+            `${browserName}: Stop ends every microphone track (${extra.released}) and offers ${JSON.stringify(extra.after)}`);
     }
-    // A short note in a loop of silence: once it ends, the name dims and the needle goes.
-    const { note: shown, later } = await showing(makePage, { wav: render(0, 69, 1) }, (n) => n === 'A4', 20,
-        { until: `document.getElementById('note').classList.contains('gone') && document.getElementById('needle').hidden` });
-    check(shown === 'A4' && later === true, `${browserName}: the end of a note dims ${JSON.stringify(shown)} and hides the needle`);
+    // A transposing instrument: concert A4 is written F#5 on an E-flat
+    // instrument, Gb5 with flats.
+    {
+        const { note: shown } = await showing(makePage, { wav: render(0, 69) }, (n) => n === 'G\u266d5', 20,
+            { setup: `${choose('transpose', '9')} && ${choose('spelling', 'flats')}` });
+        check(shown === 'G\u266d5', `${browserName}: concert A4 on an E-flat instrument, with flats, shows ${JSON.stringify(shown)}`);
+    }
+    // A short note in a loop of silence: once it ends, the note is cleared,
+    // or held dimmed with "hold the last note".
+    for (const held of [false, true]) {
+        const { note: shown, later } = await showing(makePage, { wav: render(0, 69, 1) }, (n) => n === 'A4', 20, {
+            setup: held ? tick('hold') : null,
+            until: held ? `document.getElementById('note').className === 'held' && document.getElementById('note').textContent === 'A4'`
+                : `document.getElementById('note').textContent === 'Play a note' && document.getElementById('track').classList.contains('off')`,
+        });
+        check(shown === 'A4' && later === true,
+            `${browserName}: the end of ${JSON.stringify(shown)} ${held ? 'holds it, dimmed' : 'clears it and the needle'}`);
+    }
     // The reference pitch: a value out of range is said beside the field,
-    // and the last good one is kept across visits.
+    // the last good one is kept across visits, and the reference tone
+    // sounds at it in the page's output until pressed again.
     {
         const page = await makePage({});
         try {
-            const settle = () => new Promise((r) => setTimeout(r, 500));
             const type = (value) => page.evaluate(`(() => { const r = document.getElementById('reference');
                 r.value = '${value}'; r.dispatchEvent(new Event('input')); return true; })()`);
             await page.open('', false);
-            await settle();
+            await pause(500);
             await type('442');
             await type('500');
             const said = await page.evaluate(`document.getElementById('reference-note').textContent`);
             await page.open('', false);
-            await settle();
+            await pause(500);
             const kept = await page.evaluate(`document.getElementById('reference').value`);
             check(said === '415 to 466 Hz; tuning to 442 Hz' && kept === '442',
                 `${browserName}: A4 = 500 says ${JSON.stringify(said)}, and 442 is kept across visits (${kept})`);
+            await page.evaluate(watch);
+            await page.click('tone');
+            // Firefox may start the audio a moment after the click: the loudest reading of 2 s.
+            let hz = 0, db = -999;
+            for (let i = 0; i < 10; ++i) {
+                await pause(200);
+                const [f, d] = await page.evaluate(loudest);
+                if (d > db) [hz, db] = [f, d];
+            }
+            await page.click('tone');
+            await pause(600);
+            const [, after] = await page.evaluate(loudest);
+            check(Math.abs(hz - 442) < 3 && db > -40 && after < -90,
+                `${browserName}: the reference tone sounds at ${hz.toFixed(1)} Hz (${db.toFixed(0)} dB), then stops (${after.toFixed(0)} dB)`);
+        } finally {
+            await page.close();
+        }
+    }
+    // The light theme, after the system setting.
+    {
+        const { note: shown, extra } = await showing(makePage, { wav: render(0, 69), light: true }, (n) => n === 'A4', 20,
+            { screenshot: shot('-light'), more: (page) => page.evaluate(`getComputedStyle(document.body).backgroundColor`) });
+        const [r, g, b] = (extra.match(/\d+/g) || []).map(Number);
+        check(shown === 'A4' && r + g + b > 600, `${browserName}: a light system setting gives a light page (${extra})`);
+    }
+    // Offline: once the service worker has cached the page, a reload with
+    // the server gone still shows it, and it still tunes.
+    {
+        const offline = await serve(tunerDir);
+        const page = await makePage({ wav: render(0, 69) });
+        try {
+            await page.open('', false, { at: offline.url });
+            let ready = false;
+            for (let i = 0; i < 100 && !ready; ++i) {
+                await pause(100);
+                ready = await page.evaluate(`!!navigator.serviceWorker?.controller`);
+            }
+            offline.server.close();
+            offline.server.closeAllConnections();
+            await page.open('', false, { at: offline.url });
+            await pause(1000);
+            const heading = await page.evaluate(`document.querySelector('h1')?.textContent ?? ''`);
+            await page.click();
+            let shown = '';
+            for (let i = 0; i < 50 && shown !== 'A4'; ++i) {
+                await pause(200);
+                shown = await page.evaluate(`document.getElementById('note').textContent`);
+            }
+            check(ready && heading !== '' && shown === 'A4',
+                `${browserName}: reloaded with the server gone, the page shows ${JSON.stringify(heading)} and tunes ${JSON.stringify(shown)}`);
         } finally {
             await page.close();
         }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The packed tarball as projects consume it, each with its tools from the
-// npm registry under the lockfile in consumers/: CommonJS in node, a strict
-// TypeScript project (both entries, import and require), and pages bundled
-// by esbuild and by vite, loaded in headless Chromium.  Exit 77 when the
-// registry cannot be reached.
+// npm registry under the lockfile in consumers/ (installed without their
+// install scripts): CommonJS in node, a strict TypeScript project at the
+// oldest TypeScript the README names (both entries, import and require),
+// pages bundled by esbuild, vite, rollup (node-resolve and its asset
+// plugin) and parcel (no settings), plain ES modules from node_modules with
+// no import map (which must fetch the .wasm once for both entries), and
+// the tuner inside an AudioWorklet, each loaded in headless Chromium.
+// Exit 77 when the registry cannot be reached.
 //   node consumers.test.mjs build/web/package
 import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
@@ -21,13 +25,16 @@ const run = (command, args, options = {}) =>
 cpSync(join(here, 'consumers'), work, { recursive: true });
 execFileSync('npm', ['pack', '--pack-destination', work, '--offline', '--silent'], { cwd: packageDir });
 const tarball = readdirSync(work).find((f) => f.endsWith('.tgz'));
-const tools = run('npm', ['ci', '--no-audit', '--no-fund']);
+const started = Date.now();
+const tools = run('npm', ['ci', '--ignore-scripts', '--no-audit', '--no-fund']);
 if (tools.status !== 0) {
     console.log(`the npm registry cannot be reached for the consumers' tools: skipped\n${tools.stderr}`);
     rmSync(work, { recursive: true, force: true });
     process.exit(77);
 }
-const installed = run('npm', ['install', '--no-save', '--no-audit', '--no-fund', '--offline', `./${tarball}`]);
+console.log(`     npm ci of the tools: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+const installed = run('npm', ['install', '--ignore-scripts', '--no-save', '--no-audit', '--no-fund', '--offline',
+    `./${tarball}`]);
 if (installed.status !== 0) throw new Error(installed.stderr);
 
 let failed = 0;
@@ -44,26 +51,43 @@ check(tsc.status === 0, 'a strict TypeScript project type-checks both entries, b
 const esbuild = run(join(work, 'node_modules/.bin/esbuild'), ['app-esbuild.js', '--bundle', '--format=esm',
     '--platform=browser', '--outfile=dist-esbuild/app.js', '--log-level=error']);
 check(esbuild.status === 0, 'esbuild bundles it for the browser', esbuild.stderr);
-cpSync(join(work, 'esbuild.html'), join(work, 'dist-esbuild/index.html'));
+cpSync(join(work, 'page.html'), join(work, 'dist-esbuild/index.html'));
 cpSync(join(work, 'node_modules/tunepitch/tunepitch-wasm.wasm'), join(work, 'dist-esbuild/tunepitch-wasm.wasm'));
 const vite = run(join(work, 'node_modules/.bin/vite'), ['build', '--outDir', 'dist-vite', '--logLevel', 'error']);
 check(vite.status === 0, 'vite bundles it for the browser with no setup', vite.stderr + vite.stdout);
+const rollup = run(join(work, 'node_modules/.bin/rollup'), ['-c', '--silent']);
+check(rollup.status === 0, 'rollup bundles it with node-resolve and @web/rollup-plugin-import-meta-assets',
+    rollup.stderr);
+cpSync(join(work, 'page.html'), join(work, 'dist-rollup/index.html'));
+const parcel = run(join(work, 'node_modules/.bin/parcel'), ['build', 'parcel.html', '--dist-dir', 'dist-parcel',
+    '--cache-dir', join(work, '.parcel-cache'), '--no-source-maps', '--log-level', 'error', '--public-url', './'],
+    { env: { ...process.env, PARCEL_WORKERS: '2' } });
+check(parcel.status === 0, 'parcel bundles it with no settings', parcel.stderr + parcel.stdout);
 
 if (!chromium) {
     console.log('skip the bundled pages in a browser: no chromium');
 } else {
-    for (const bundler of ['esbuild', 'vite']) {
-        const { server, url } = await serve(join(work, `dist-${bundler}`));
+    // [what, folder served, page], and how many times the page fetched a .wasm.
+    const pages = [['the esbuild bundle', 'dist-esbuild', ''], ['the vite bundle', 'dist-vite', ''],
+        ['the rollup bundle', 'dist-rollup', ''], ['the parcel bundle', 'dist-parcel', 'parcel.html'],
+        ['plain ES modules from node_modules, both entries,', '.', 'plain.html'],
+        ['an AudioWorklet given the bytes alone', '.', 'worklet.html']];
+    for (const [what, folder, path] of pages) {
+        let fetched = 0;
+        const { server, url } = await serve(join(work, folder), (p) => {
+            if (p.endsWith('.wasm')) ++fetched;
+            return p;
+        });
         const browser = openBrowser(work);
         try {
             const page = await openPage(browser);
-            await page.send('Page.navigate', { url });
+            await page.send('Page.navigate', { url: url + path });
             let title = 'loading';
             for (let i = 0; i < 100 && title === 'loading'; ++i) {
                 await new Promise((r) => setTimeout(r, 100));
                 title = await page.evaluate('document.title');
             }
-            check(title.startsWith('ok'), `the ${bundler} bundle in Chromium: ${title}`);
+            check(title.startsWith('ok') && fetched === 1, `${what} in Chromium: ${title}; the .wasm fetched ${fetched} time${fetched === 1 ? '' : 's'}`);
         } finally {
             await browser.close();
             server.close();

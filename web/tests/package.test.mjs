@@ -84,7 +84,7 @@ test('the package gives the native bits on every case of the table', async () =>
             join(work, 'reference.cpp'), join(sourceDir, 'src/boundary/exports.cpp'), '-o', join(work, 'reference')]);
         const native = execFileSync(join(work, 'reference'), { encoding: 'utf8', maxBuffer: 1 << 26 }).trimEnd().split('\n');
 
-        const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index.js')).href);
+        const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index-node.js')).href);
         const tp = await createTunepitch();
         const web = cases.map(([f, ...args]) => shown(results[f], tp[f](...args)));
         assert.equal(web.length, native.length);
@@ -92,13 +92,14 @@ test('the package gives the native bits on every case of the table', async () =>
             web[i] === native[i] ? [] : [`${JSON.stringify(c)}: web ${web[i]}, native ${native[i]}`]);
         assert.deepEqual(differing, [], `${differing.length} of ${cases.length} cases differ`);
         console.log(`${cases.length} cases, the same bits in the package and the native library`);
+        tp.dispose();
     } finally {
         rmSync(work, { recursive: true, force: true });
     }
 });
 
 test('returned text is a copy, and wrong arguments throw', async () => {
-    const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index.js')).href);
+    const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index-node.js')).href);
     const tp = await createTunepitch();
     const first = tp.convertMidiNoteToPitchString(60);
     tp.convertMidiNoteToPitchString(61);
@@ -106,4 +107,58 @@ test('returned text is a copy, and wrong arguments throw', async () => {
     assert.throws(() => tp.convertPitchStringToFreq('A\u01004'), RangeError);
     assert.throws(() => tp.convertPitchToFreq('AB', '', 4), TypeError);
     assert.deepEqual(Object.keys(tp), Object.keys(results)); // every exported function, and nothing more
+    tp.dispose();
+    assert.throws(() => tp.convertMidiNoteToPitchString(60), /disposed/);
+});
+
+// The tuner's settings come from the engine: a sine's written name at each
+// transposition and spelling, and the engine's ranges refused.
+test('the tuner names a tone as written for the instrument, and refuses what the engine refuses', async () => {
+    const { default: createTuner, limits } = await import(pathToFileURL(join(packageDir, 'tuner-node.js')).href);
+    const sine = (hz, rate) => Float32Array.from({ length: rate / 2 }, (_, i) => 0.5 * Math.sin((2 * Math.PI * hz * i) / rate));
+    for (const [hz, options, name] of [
+        [440, {}, 'A4'], [440, { transpose: 2 }, 'B4'], [440, { transpose: 9, flats: true }, 'Gb5'],
+        [440, { transpose: 7 }, 'E5'], [466.16, { flats: true }, 'Bb4'], [466.16, {}, 'A#4'],
+        [442, { a4: 442, transpose: -12 }, 'A3'],
+    ]) {
+        const tuner = await createTuner({ sampleRate: 44100, ...options });
+        const shown = tuner.process(sine(hz, 44100));
+        assert.equal(shown.name, name, `${hz} Hz with ${JSON.stringify(options)}`);
+        assert.ok(Math.abs(shown.cents) < 0.5 && Math.abs(shown.frequency - hz) < 0.05, JSON.stringify(shown));
+        tuner.dispose();
+    }
+    for (const [options, error] of [
+        [{ sampleRate: limits.minRate - 1 }, RangeError], [{ sampleRate: limits.maxRate + 1 }, RangeError],
+        [{ sampleRate: 48000, a4: limits.maxA4 + 0.5 }, RangeError],
+        [{ sampleRate: 48000, transpose: limits.maxTranspose + 1 }, RangeError],
+        [{ sampleRate: 48000, transpose: 1.5 }, TypeError], [{ sampleRate: 48000, flats: 'yes' }, TypeError],
+    ]) await assert.rejects(createTuner(options), error, JSON.stringify(options));
+    const tuner = await createTuner({ sampleRate: limits.maxRate });
+    assert.equal(tuner.setTranspose(limits.minTranspose - 1), false);
+    assert.equal(tuner.setReference(limits.minA4), true);
+    tuner.dispose();
+    assert.throws(() => tuner.process(new Float32Array(1)), /disposed/);
+});
+
+// One module for the library and the tuners: the second user's options are
+// never read; once all are disposed of, the next call loads it again, and a
+// .wasm that is not there is said with the option that fixes it.
+test('the library and the tuners share one module until all dispose of it', async () => {
+    const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index-node.js')).href);
+    const { default: createTuner } = await import(pathToFileURL(join(packageDir, 'tuner-node.js')).href);
+    const asked = [];
+    const from = (who) => ({ locateFile: (file) => { asked.push(who); return join(packageDir, file); } });
+    const tp = await createTunepitch(from('library'));
+    const tuner = await createTuner({ sampleRate: 48000, ...from('tuner') });
+    tp.dispose();
+    tp.dispose(); // twice lets go once
+    const second = await createTuner({ sampleRate: 48000, ...from('second tuner') });
+    assert.deepEqual(asked, ['library']);
+    tuner.dispose();
+    second.dispose();
+    await assert.rejects(createTunepitch({ locateFile: () => join(packageDir, 'missing.wasm') }), /locateFile/);
+    const again = await createTunepitch(from('after all'));
+    assert.equal(again.convertPitchStringToMidiNote('A4'), 69);
+    assert.deepEqual(asked, ['library', 'after all']);
+    again.dispose();
 });

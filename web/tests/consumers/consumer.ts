@@ -2,7 +2,7 @@
 // A strict TypeScript consumer of both entries; the wrong calls must be
 // type errors.
 import createTunepitch, { type ModuleOptions } from 'tunepitch';
-import createTuner, { type TunerDisplay } from 'tunepitch/tuner';
+import createTuner, { limits, type TunerDisplay } from 'tunepitch/tuner';
 
 const options: ModuleOptions = { locateFile: (file: string) => `/assets/${file}` };
 const tp = await createTunepitch(options);
@@ -16,4 +16,13 @@ const tuner = await createTuner({ sampleRate: 48000, a4: 442 });
 const shown: TunerDisplay = tuner.process(new Float32Array(256));
 // @ts-expect-error the sample rate is required
 await createTuner({});
-export const seen = [name, midi, shown.sounding, tuner.hop];
+const transposed: boolean = tuner.setTranspose(limits.maxTranspose);
+// @ts-expect-error flats is true or false
+tuner.setFlats('yes');
+// @ts-expect-error the ranges are the engine's, not to be changed
+limits.maxA4 = 500;
+tuner.input[0] = 0.5;
+const analyses: number = tuner.analyse();
+tuner.dispose();
+tp.dispose();
+export const seen = [name, midi, shown.sounding, tuner.hop, transposed, analyses, tuner.cents];

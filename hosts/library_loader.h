@@ -3,7 +3,8 @@
  * Loading libtunepitch at run time and finding its functions by name, the
  * way a host does it on each platform: dlopen and dlsym on POSIX systems,
  * LoadLibrary and GetProcAddress on Windows.  The one place where the
- * example hosts differ by platform.
+ * hosts that load the library (the demo, tunepitch-tune, the C host test)
+ * differ by platform.
  */
 #ifndef TUNEPITCH_LIBRARY_LOADER_H
 #define TUNEPITCH_LIBRARY_LOADER_H

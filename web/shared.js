@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// One WebAssembly module for every user in a realm: the library object and
+// each tuner take it from here, so that a page importing both entries
+// fetches and compiles it once.  It is dropped when the last user disposes
+// of it; the first caller's options load it.
+export function sharedModule(load) {
+    let loading = null, users = 0;
+    return {
+        async acquire(options) {
+            ++users;
+            loading ??= load(options).catch((e) => {
+                loading = null;
+                throw explained(e);
+            });
+            try {
+                return await loading;
+            } catch (e) {
+                --users;
+                throw e;
+            }
+        },
+        release() {
+            if (users > 0 && --users === 0) loading = null;
+        },
+    };
+}
+
+// Emscripten's own words ("Aborted(...). Build with -s ASSERTIONS=1") say
+// nothing of where the file should have been.
+function explained(e) {
+    const text = String(e?.message ?? e).replace(/\s*Build with -s ASSERTIONS.*$/, '');
+    return new Error(`tunepitch: the WebAssembly module tunepitch-wasm.wasm did not load (${text}). ` +
+        'If a bundler did not copy it beside the package\'s code, copy it and give its URL with ' +
+        'locateFile: () => wasmUrl, or give its bytes as wasmBinary', { cause: e });
+}

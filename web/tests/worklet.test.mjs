@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The page's AudioWorklet processor (tuner/worklet.js) in node, under the
+// few globals an AudioWorkletGlobalScope gives it (no URL, no fetch): it
+// loads the engine from the bytes alone, names what it hears, tells the
+// page only when what it shows changes, and allocates nothing per block.
+// Allocation is measured as the growth of the JavaScript heap and of array
+// buffers over 20 s of blocks, with a young generation large enough that
+// nothing is collected meanwhile: a buffer made per block (the page's old
+// Float32Array(256) a hop) costs over 1 KB a block; V8's boxing of the few
+// numbers read per analysis, which no script controls, under 50 bytes.
+//   node --expose-gc --min-semi-space-size=64 worklet.test.mjs build/web/tuner
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { getHeapStatistics } from 'node:v8';
+import { pathToFileURL } from 'node:url';
+
+const tunerDir = process.argv[2];
+const rate = 48000, quantum = 128;
+let Processor = null;
+const posted = [];
+globalThis.sampleRate = rate;
+globalThis.AudioWorkletProcessor = class {
+    constructor() {
+        this.port = { postMessage: (m) => posted.push(m), onmessage: null };
+    }
+};
+globalThis.registerProcessor = (name, c) => {
+    assert.equal(name, 'tunepitch-tuner');
+    Processor = c;
+};
+const { URL: savedURL, fetch: savedFetch } = globalThis;
+delete globalThis.URL;
+delete globalThis.fetch;
+await import(pathToFileURL(join(tunerDir, 'worklet.js')).href);
+const wasmBinary = readFileSync(join(tunerDir, 'tunepitch-wasm.wasm')).buffer;
+const processor = new Processor({ processorOptions: { wasmBinary, a4: 440, transpose: 2, flats: false } });
+for (let i = 0; i < 100 && posted.length === 0; ++i) await new Promise((r) => setTimeout(r, 10));
+globalThis.URL = savedURL;
+globalThis.fetch = savedFetch;
+assert.ok(posted[0]?.ready > 0, `the processor says it is ready: ${JSON.stringify(posted[0])}`);
+
+// Two channels of a steady tone, made first and then given in render
+// quanta as the browser gives them, so that only process() runs while the
+// heap is measured.
+function run(hz, seconds) {
+    const blocks = Math.round((seconds * rate) / quantum), tone = new Float32Array(blocks * quantum);
+    for (let i = 0; i < tone.length; ++i) tone[i] = hz ? 0.4 * Math.sin((2 * Math.PI * hz * i) / rate) : 0;
+    const inputs = Array.from({ length: blocks }, (_, b) => {
+        const channel = tone.subarray(b * quantum, (b + 1) * quantum);
+        return [[channel, channel]];
+    });
+    let kept = true;
+    globalThis.gc();
+    const used = () => getHeapStatistics().used_heap_size + process.memoryUsage().arrayBuffers;
+    const before = used();
+    for (const block of inputs) kept = processor.process(block) && kept;
+    return { blocks, kept, bytes: used() - before };
+}
+
+run(440, 2); // warmed up: the engine's first note, and the JIT's work
+const warm = [...new Set(posted.filter((m) => m.sounding).map((m) => m.name))];
+posted.length = 0;
+const { blocks, bytes, kept } = run(440, 20);
+
+let failed = 0;
+const check = (ok, text) => {
+    failed += ok ? 0 : 1;
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${text}`);
+};
+check(kept && bytes / blocks < 256,
+    `${blocks} blocks of a held tone: ${(bytes / blocks).toFixed(1)} bytes of heap and buffers a block`);
+check(posted.length === 0 && warm.join() === 'B4',
+    `a held A4 on a B-flat instrument: named ${warm.join(', ')}, then ${posted.length} messages while it held steady`);
+posted.length = 0;
+processor.port.onmessage({ data: { flats: true, transpose: 1 } });
+run(440, 0.5);
+check(posted.at(-1)?.name === 'Bb4', `transposed by one semitone, with flats: ${posted.at(-1)?.name}`);
+posted.length = 0;
+run(0, 1);
+check(posted.length === 1 && posted[0].sounding === false, `silence: ${posted.length} message, not sounding`);
+processor.port.onmessage({ data: { stop: true } });
+check(run(0, 0.01).kept === false, 'stopped, the processor asks to be dropped');
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// What the page writes for a reading: the note with real sharp and flat
+// signs, the Hz, the cents with a sign only when the shown tenth is not
+// zero (so a tone on the pitch never flickers between -0.0 and +0.0), and
+// the words a screen reader says.
+
+// "C#4" -> "C♯4", "Bb3" -> "B♭3": the modifier is the second character.
+export const noteText = (name) => name.length > 2 && (name[1] === '#' || name[1] === 'b')
+    ? name[0] + (name[1] === '#' ? '\u266f' : '\u266d') + name.slice(2) : name;
+
+// Rounded half away from zero, as a musician reads it: -0.05 c is -0.1 c, as +0.05 is +0.1.
+const tenths = (x) => Math.sign(x) * Math.round(Math.abs(x) * 10);
+
+export function centsText(cents) {
+    const t = tenths(cents);
+    if (t === 0) return '0.0 c';
+    return `${t > 0 ? '+' : '\u2212'}${(Math.abs(t) / 10).toFixed(1)} c`;
+}
+
+export const frequencyText = (hz) => `${hz.toFixed(2)} Hz`;
+
+export function centsSpoken(cents) {
+    const whole = Math.sign(cents) * Math.round(Math.abs(cents));
+    if (whole === 0) return 'in tune';
+    return `${whole > 0 ? 'plus' : 'minus'} ${Math.abs(whole)} cent${Math.abs(whole) === 1 ? '' : 's'}`;
+}
+
+// The needle's offset from the centre as a share of the meter's width: the
+// meter spans -50 to +50 cents.
+export const needleShare = (cents) => Math.max(-50, Math.min(50, cents)) / 100;

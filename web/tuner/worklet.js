@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// The tuner on the audio thread: the microphone, mixed to mono, is written
+// straight into the engine's input in the module's memory and analysed
+// every hop; the page hears of the display only when what it shows
+// changes (note, Hz to 0.01, cents to 0.1), a new note at once and a
+// moving reading at most every 100 ms, as often as the eye reads digits.
+// process() allocates nothing.
+// The module's bytes come from the page (an AudioWorklet cannot fetch).
+import createTuner from './tuner.js';
+
+class TunerProcessor extends AudioWorkletProcessor {
+    constructor({ processorOptions }) {
+        super();
+        const { wasmBinary, a4, transpose, flats } = processorOptions;
+        this.tuner = null;
+        this.stopped = false;
+        this.filled = 0;
+        this.quiet = 0; // analyses until a moving reading may be posted again
+        this.forget();
+        createTuner({ sampleRate, wasmBinary, a4, transpose, flats }).then((tuner) => {
+            this.tuner = tuner;
+            this.port.postMessage({ ready: tuner.hop });
+        }, (e) => this.port.postMessage({ error: String(e?.message ?? e) }));
+        // Settings from the page; the next analysis is posted whatever it shows.
+        this.port.onmessage = ({ data }) => {
+            const tuner = this.tuner;
+            if (tuner === null) return;
+            if (data.a4 !== undefined) tuner.setReference(data.a4);
+            if (data.transpose !== undefined) tuner.setTranspose(data.transpose);
+            if (data.flats !== undefined) tuner.setFlats(data.flats);
+            if (data.stop) {
+                tuner.dispose();
+                this.tuner = null;
+                this.stopped = true;
+            }
+            this.forget();
+        };
+    }
+
+    forget() {
+        this.sounding = -1;
+        this.midiNote = -2;
+        this.hundredthsHz = -1;
+        this.tenthsCents = 0;
+    }
+
+    process(inputs) {
+        const tuner = this.tuner;
+        const channels = inputs[0];
+        if (tuner === null) return !this.stopped; // waiting for the module, or stopped for good
+        if (channels === undefined || channels.length === 0) return true;
+        const input = tuner.input, hop = tuner.hop, count = channels.length, frames = channels[0].length;
+        for (let i = 0; i < frames; ++i) {
+            let sum = 0;
+            for (let c = 0; c < count; ++c) sum += channels[c][i];
+            input[this.filled++] = sum / count;
+            if (this.filled === hop) {
+                this.filled = 0;
+                if (tuner.analyse(hop) > 0) this.report(tuner, hop);
+            }
+        }
+        return true;
+    }
+
+    report(tuner, hop) {
+        const sounding = tuner.sounding ? 1 : 0, midiNote = tuner.midiNote;
+        const frequency = tuner.frequency, cents = tuner.cents;
+        const hundredthsHz = Math.round(frequency * 100), tenthsCents = Math.sign(cents) * Math.round(Math.abs(cents) * 10);
+        if (this.quiet > 0) --this.quiet;
+        const newNote = sounding !== this.sounding || midiNote !== this.midiNote;
+        if (!newNote && (this.quiet > 0 || (hundredthsHz === this.hundredthsHz && tenthsCents === this.tenthsCents)))
+            return;
+        this.quiet = Math.ceil((0.1 * sampleRate) / hop);
+        this.sounding = sounding;
+        this.midiNote = midiNote;
+        this.hundredthsHz = hundredthsHz;
+        this.tenthsCents = tenthsCents;
+        this.port.postMessage({ sounding: sounding === 1, name: tuner.name, midiNote, frequency, cents });
+    }
+}
+
+registerProcessor('tunepitch-tuner', TunerProcessor);
