@@ -5,7 +5,9 @@ note of each instrument's range (the tuner's real-note table, TimGM6mb)
 through the plugin in the lilv host of plugin/tests, in 256-frame blocks,
 and through tunepitch-tune --list: the notes each reports, in order, must
 be the same.  Then the processor time run() takes per second of audio, at
-48 kHz in 256-frame blocks, on rendered notes and on silence.
+48 kHz in 256-frame blocks, on rendered notes and on silence; and against
+x42's tuner (x42-plugins), both in the same host (tunepitch-lv2-load,
+built beside the host) in 256- and 64-frame blocks.
 
     LV2_PATH=$PWD/build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
         build/default/cli/tunepitch-tune [--check DOC]
@@ -16,6 +18,7 @@ without fluidsynth and TimGM6mb.
 """
 import contextlib
 import io
+import math
 import os
 import subprocess
 import sys
@@ -33,6 +36,43 @@ def load(host, path):
         run, seconds = float(line.split()[2]), float(line.split()[4])
         best = run / seconds if best is None else min(best, run / seconds)
     return 100 * best
+
+
+PEER = "http://gareus.org/oss/lv2/tuna#one"  # x42's instrument tuner
+
+
+def compared(host, directory):
+    """Each plugin's load in the same generic host, taken in turns, best
+    of three; lilv also looks where plugins are installed."""
+    loader = os.path.join(os.path.dirname(os.path.abspath(host)), "tunepitch-lv2-load")
+    if not os.path.exists(loader):
+        print(f"({loader} is not built: no comparison with x42's tuner)")
+        return
+    env = dict(os.environ)
+    env["LV2_PATH"] = ":".join(p for p in (env.get("LV2_PATH"), os.path.expanduser("~/.lv2"), "/usr/local/lib/lv2",
+                                            "/usr/lib/lv2") if p)
+    path = audio.render(directory, "piano", list(range(21, 109, 4)), rate=48000)
+
+    def load(uri, block):
+        done = subprocess.run([loader, uri, path, str(block)], env=env, capture_output=True, text=True)
+        if done.returncode != 0:
+            return None
+        run, seconds = float(done.stdout.split()[2]), float(done.stdout.split()[4])
+        return run / seconds
+
+    if load(PEER, 256) is None:
+        print("(x42's tuner, from x42-plugins, is not installed: no comparison with it)")
+        return
+    print("Piano at 48 kHz, every fourth note from A0, in the same host, best of three in turns:\n")
+    print("| Block | tunepitch's load | x42's tuner's load | Ratio | Goal |")
+    print("|---|---|---|---|---|")
+    for block, goal in ((256, 0.5), (64, 0.1)):
+        best = {}
+        for _ in range(3):
+            for uri in ("urn:tunepitch:tuner", PEER):
+                best[uri] = min(best.get(uri, math.inf), load(uri, block))
+        ours, theirs = best["urn:tunepitch:tuner"], best[PEER]
+        print(f"| {block} frames | {100 * ours:.2f} % | {100 * theirs:.2f} % | {ours / theirs:.3f} | at most {goal} |")
 
 
 def agreement(host, tuner, directory):
@@ -79,6 +119,8 @@ def main():
         path = os.path.join(directory, "silence.wav")
         audio.write_float_wav(path, [0.0] * 48000 * 10, 48000)
         print(f"| digital silence | {load(host, path):.2f} % of one core |")
+        print()
+        compared(host, directory)
 
 
 if __name__ == "__main__":

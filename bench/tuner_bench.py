@@ -18,6 +18,7 @@ import math
 import os
 import random
 import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -169,6 +170,17 @@ def quiet_and_missing(tuner, directory):
     print()
 
 
+# aubio's YIN with the window that reaches A0, run as a peer program.
+PEER = ["aubiopitch", "-p", "yinfast", "-B", "4096", "-H", "512", "-i"]
+
+
+def processor_seconds(command):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
+
+
 def speed(tuner, directory):
     print("### Speed\n")
     if not audio.have_fluidsynth():
@@ -177,15 +189,22 @@ def speed(tuner, directory):
     path = audio.render(directory, "piano", list(range(21, 109)))
     with wave.open(path) as w:
         seconds = w.getnframes() / w.getframerate()
-    best = math.inf
+    commands = {"tuner": [tuner, "--list", path]}
+    if shutil.which(PEER[0]):
+        commands["peer"] = PEER + [path]
+    best = dict.fromkeys(commands, math.inf)
+    # Taken in turns, so that both meet the machine's load alike.
     for _ in range(3):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        subprocess.run([tuner, "--list", path], check=True, stdout=subprocess.DEVNULL)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        best = min(best, after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
-    print(f"{seconds:.1f} s of piano (all 88 notes, 44.1 kHz stereo) take {best:.2f} s of processor time with "
-          f"--list, best of three: {seconds / best:.0f} times faster than real time, or "
-          f"{100 * best / seconds:.2f} % of one core while listening in real time.\n")
+        for name, command in commands.items():
+            best[name] = min(best[name], processor_seconds(command))
+    print(f"{seconds:.1f} s of piano (all 88 notes, 44.1 kHz stereo) take {best['tuner']:.2f} s of processor time with "
+          f"--list, best of three: {seconds / best['tuner']:.0f} times faster than real time, or "
+          f"{100 * best['tuner'] / seconds:.2f} % of one core while listening in real time.\n")
+    if "peer" in best:
+        print(f"`{' '.join(PEER[:-1])}` takes {best['peer']:.2f} s on the same file in the same run: "
+              f"tunepitch-tune takes {best['tuner'] / best['peer']:.2f} times its time (goal: at most 0.6).\n")
+    else:
+        print(f"({PEER[0]}, from aubio-tools, is not installed: no comparison with it.)\n")
 
 
 def main():

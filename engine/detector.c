@@ -5,23 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fft.h"
+
 /* The lowest and highest pitches looked for: piano A0 (27.5 Hz) and C8
  * (4186 Hz), each with a margin. */
 #define LOWEST_HZ 25.0
 #define HIGHEST_HZ 5000.0
-
-/* The least even size at or above n with no prime factor but 2, 3 and 5,
- * which kissfft transforms fast: 2560 rather than 4096 for the 2533
- * samples of a span at 44.1 kHz, a third of the time. */
-static size_t fftSizeAtLeast(size_t n) {
-    for (size_t size = n + (n % 2);; size += 2) {
-        size_t rest = size;
-        while (rest % 2 == 0) rest /= 2;
-        while (rest % 3 == 0) rest /= 3;
-        while (rest % 5 == 0) rest /= 5;
-        if (rest == 1) return size;
-    }
-}
 
 int detectorInit(Detector *d, double rate) {
     memset(d, 0, sizeof *d);
@@ -38,18 +27,16 @@ int detectorInit(Detector *d, double rate) {
     d->span = d->window + d->lagMax + 1;
     /* The reference sits at the end of the span, so its correlation with
      * the span at lags up to lagMax never wraps once the size covers the span. */
-    d->fftSize = fftSizeAtLeast(d->span);
-    d->forward = kiss_fftr_alloc((int)d->fftSize, 0, NULL, NULL);
-    d->inverse = kiss_fftr_alloc((int)d->fftSize, 1, NULL, NULL);
+    d->fftSize = tunepitchFftSize(d->span);
+    d->fft = tunepitchFftCreate(d->fftSize);
     d->frame = calloc(d->fftSize, sizeof *d->frame);
+    d->reference = calloc(d->fftSize, sizeof *d->reference);
     d->correlation = calloc(d->fftSize, sizeof *d->correlation);
-    d->spectrumRef = calloc(d->fftSize / 2 + 1, sizeof *d->spectrumRef);
-    d->spectrumSpan = calloc(d->fftSize / 2 + 1, sizeof *d->spectrumSpan);
     d->energyPrefix = calloc(d->span + 1, sizeof *d->energyPrefix);
     d->difference = calloc(d->lagMax + 2, sizeof *d->difference);
     d->normalised = calloc(d->lagMax + 2, sizeof *d->normalised);
-    if (!d->forward || !d->inverse || !d->frame || !d->correlation || !d->spectrumRef || !d->spectrumSpan ||
-        !d->energyPrefix || !d->difference || !d->normalised) {
+    if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference ||
+        !d->normalised) {
         detectorFree(d);
         return 0;
     }
@@ -57,12 +44,10 @@ int detectorInit(Detector *d, double rate) {
 }
 
 void detectorFree(Detector *d) {
-    kiss_fftr_free(d->forward);
-    kiss_fftr_free(d->inverse);
+    tunepitchFftDestroy(d->fft);
     free(d->frame);
+    free(d->reference);
     free(d->correlation);
-    free(d->spectrumRef);
-    free(d->spectrumSpan);
     free(d->energyPrefix);
     free(d->difference);
     free(d->normalised);
@@ -70,26 +55,18 @@ void detectorFree(Detector *d) {
 }
 
 void detectorAnalyse(Detector *d, const float *x) {
-    const size_t W = d->window, S = d->span, N = d->fftSize, ref = S - W;
+    const size_t W = d->window, S = d->span, ref = S - W;
 
     d->energyPrefix[0] = 0.0;
     for (size_t j = 0; j < S; ++j) d->energyPrefix[j + 1] = d->energyPrefix[j] + (double)x[j] * x[j];
     d->energy = d->energyPrefix[S] - d->energyPrefix[ref];
 
     /* r(tau) = sum of x[j] x[j - tau] over the newest W samples, for every
-     * lag at once: the reference's spectrum times the conjugate of the
-     * span's, back to the time domain. */
-    memset(d->frame, 0, N * sizeof *d->frame);
-    memcpy(d->frame + ref, x + ref, W * sizeof *x);
-    kiss_fftr(d->forward, d->frame, d->spectrumRef);
+     * lag at once, by the FFT's correlation of the reference with the
+     * span; the frames' padding stays zero from the allocation. */
+    memcpy(d->reference + ref, x + ref, W * sizeof *x);
     memcpy(d->frame, x, S * sizeof *x);
-    kiss_fftr(d->forward, d->frame, d->spectrumSpan);
-    for (size_t k = 0; k <= N / 2; ++k) {
-        const kiss_fft_cpx a = d->spectrumRef[k], b = d->spectrumSpan[k];
-        d->spectrumRef[k].r = a.r * b.r + a.i * b.i;
-        d->spectrumRef[k].i = a.i * b.r - a.r * b.i;
-    }
-    kiss_fftri(d->inverse, d->spectrumRef, d->correlation);
+    tunepitchFftCorrelate(d->fft, d->reference, d->frame, d->correlation);
 
     /* d(tau) = sum (x[j] - x[j - tau])^2 = e(ref) + e(ref - tau) - 2 r(tau);
      * then d'(tau) = d(tau) tau / sum of d(1..tau). */
@@ -98,7 +75,7 @@ void detectorAnalyse(Detector *d, const float *x) {
     d->normalised[0] = 1.0;
     for (size_t tau = 1; tau <= d->lagMax + 1 && tau <= ref; ++tau) {
         const double shifted = d->energyPrefix[S - tau] - d->energyPrefix[ref - tau];
-        double diff = d->energy + shifted - 2.0 * (double)d->correlation[tau] / (double)N;
+        double diff = d->energy + shifted - 2.0 * (double)d->correlation[tau];
         if (diff < 0.0) diff = 0.0;
         d->difference[tau] = diff;
         running += diff;

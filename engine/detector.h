@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The engine's analysis of one window: the YIN difference function of the
- * newest samples against each lag before them, computed by FFT (kissfft),
+ * newest samples against each lag before them, computed by FFT (fft.h),
  * its cumulative mean normalisation, and the lag refined between samples.
  * It measures; choosing among its dips is the tracker's (tuner.c).
  */
@@ -10,7 +10,7 @@
 
 #include <stddef.h>
 
-#include <kiss_fftr.h>
+struct TunepitchFft;
 
 typedef struct {
     double rate;
@@ -19,17 +19,17 @@ typedef struct {
     size_t lagMin, lagMax;
     size_t span; /* W + lagMax + 1: what one analysis reads */
     size_t fftSize;
-    kiss_fftr_cfg forward, inverse;
-    float *frame; /* fftSize, zero-padded */
-    kiss_fft_scalar *correlation;
-    kiss_fft_cpx *spectrumRef, *spectrumSpan;
+    struct TunepitchFft *fft;
+    float *frame;         /* fftSize: the span, zero-padded */
+    float *reference;     /* fftSize: the newest W samples alone, where they lie in the span */
+    float *correlation;   /* fftSize: r(tau) */
     double *energyPrefix; /* span + 1 running sums of squares */
     double *difference;   /* d(tau), lagMax + 1 */
     double *normalised;   /* d'(tau), lagMax + 1 */
     double energy;        /* of the newest W samples */
 } Detector;
 
-/* Sets a detector up for a rate (8000 to 192000 Hz); 0 if memory runs
+/* Sets a detector up for a rate (8000 to 384000 Hz); 0 if memory runs
  * out.  The only place that allocates. */
 int detectorInit(Detector *d, double rate);
 void detectorFree(Detector *d);

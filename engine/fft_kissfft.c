@@ -1,0 +1,65 @@
+/* SPDX-License-Identifier: MIT */
+/* The correlation by kissfft (BSD), Debian's shared library: the product
+ * of one spectrum with the conjugate of the other, back to the time domain.
+ * Its messages to stderr are for an odd size, a transform into its own
+ * input and a direction other than allocated, and it allocates for a
+ * factor above 5: tunepitchFftSize and the separate buffers below rule
+ * each out. */
+#include "fft.h"
+
+#include <kiss_fftr.h>
+#include <stdlib.h>
+
+struct TunepitchFft {
+    kiss_fftr_cfg forward, inverse;
+    size_t size;
+    kiss_fft_cpx *spectrumA, *spectrumB; /* size / 2 + 1 each */
+};
+
+/* Even, with no prime factor but 2, 3 and 5, which kissfft transforms
+ * fastest: 2560 rather than 4096 for the 2533 samples of a span at 44.1 kHz. */
+size_t tunepitchFftSize(size_t n) {
+    for (size_t size = n < 2 ? 2 : n + (n % 2);; size += 2) {
+        size_t rest = size;
+        while (rest % 2 == 0) rest /= 2;
+        while (rest % 3 == 0) rest /= 3;
+        while (rest % 5 == 0) rest /= 5;
+        if (rest == 1) return size;
+    }
+}
+
+TunepitchFft *tunepitchFftCreate(size_t size) {
+    TunepitchFft *fft = calloc(1, sizeof *fft);
+    if (!fft) return NULL;
+    fft->size = size;
+    fft->forward = kiss_fftr_alloc((int)size, 0, NULL, NULL);
+    fft->inverse = kiss_fftr_alloc((int)size, 1, NULL, NULL);
+    fft->spectrumA = calloc(size / 2 + 1, sizeof *fft->spectrumA);
+    fft->spectrumB = calloc(size / 2 + 1, sizeof *fft->spectrumB);
+    if (!fft->forward || !fft->inverse || !fft->spectrumA || !fft->spectrumB) {
+        tunepitchFftDestroy(fft);
+        return NULL;
+    }
+    return fft;
+}
+
+void tunepitchFftDestroy(TunepitchFft *fft) {
+    if (!fft) return;
+    kiss_fftr_free(fft->forward);
+    kiss_fftr_free(fft->inverse);
+    free(fft->spectrumA);
+    free(fft->spectrumB);
+    free(fft);
+}
+
+void tunepitchFftCorrelate(TunepitchFft *fft, const float *a, const float *b, float *out) {
+    const size_t N = fft->size;
+    kiss_fftr(fft->forward, a, fft->spectrumA);
+    kiss_fftr(fft->forward, b, fft->spectrumB);
+    for (size_t k = 0; k <= N / 2; ++k) {
+        const kiss_fft_cpx x = fft->spectrumA[k], y = fft->spectrumB[k];
+        fft->spectrumA[k].r = (x.r * y.r + x.i * y.i) / (float)N;
+        fft->spectrumA[k].i = (x.i * y.r - x.r * y.i) / (float)N;
+    }
+    kiss_fftri(fft->inverse, fft->spectrumA, out);
+}

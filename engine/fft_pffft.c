@@ -1,0 +1,67 @@
+/* SPDX-License-Identifier: MIT */
+/* The correlation by PFFFT (BSD-style licence): its transforms in their
+ * own order, which a product of spectra does not need undone, and b
+ * reversed in time so that PFFFT's convolution gives the correlation. */
+#include "fft.h"
+
+#include <pffft.h>
+#include <string.h>
+
+struct TunepitchFft {
+    PFFFT_Setup *setup;
+    size_t size;
+    float *a, *b, *product, *work; /* size each, aligned for SIMD */
+};
+
+/* PFFFT's real transforms take multiples of 32 whose other factors are 2, 3
+ * and 5 (32 * 80 = 2560 points for the 2533 samples of a span at 44.1 kHz). */
+size_t tunepitchFftSize(size_t n) {
+    for (size_t m = (n + 31) / 32;; ++m) {
+        size_t rest = m == 0 ? 1 : m;
+        while (rest % 2 == 0) rest /= 2;
+        while (rest % 3 == 0) rest /= 3;
+        while (rest % 5 == 0) rest /= 5;
+        if (rest == 1 && m > 0) return 32 * m;
+    }
+}
+
+TunepitchFft *tunepitchFftCreate(size_t size) {
+    TunepitchFft *fft = pffft_aligned_malloc(sizeof *fft);
+    if (!fft) return NULL;
+    memset(fft, 0, sizeof *fft);
+    fft->size = size;
+    fft->setup = pffft_new_setup((int)size, PFFFT_REAL);
+    fft->a = pffft_aligned_malloc(size * sizeof(float));
+    fft->b = pffft_aligned_malloc(size * sizeof(float));
+    fft->product = pffft_aligned_malloc(size * sizeof(float));
+    fft->work = pffft_aligned_malloc(size * sizeof(float));
+    if (!fft->setup || !fft->a || !fft->b || !fft->product || !fft->work) {
+        tunepitchFftDestroy(fft);
+        return NULL;
+    }
+    return fft;
+}
+
+void tunepitchFftDestroy(TunepitchFft *fft) {
+    if (!fft) return;
+    if (fft->setup) pffft_destroy_setup(fft->setup);
+    pffft_aligned_free(fft->a);
+    pffft_aligned_free(fft->b);
+    pffft_aligned_free(fft->product);
+    pffft_aligned_free(fft->work);
+    pffft_aligned_free(fft);
+}
+
+void tunepitchFftCorrelate(TunepitchFft *fft, const float *a, const float *b, float *out) {
+    const size_t N = fft->size;
+    /* sum of a[j] b[j - tau] is the convolution of a with b[-j]. */
+    memcpy(fft->a, a, N * sizeof *a);
+    fft->b[0] = b[0];
+    for (size_t j = 1; j < N; ++j) fft->b[j] = b[N - j];
+    pffft_transform(fft->setup, fft->a, fft->a, fft->work, PFFFT_FORWARD);
+    pffft_transform(fft->setup, fft->b, fft->b, fft->work, PFFFT_FORWARD);
+    memset(fft->product, 0, N * sizeof *fft->product);
+    pffft_zconvolve_accumulate(fft->setup, fft->a, fft->b, fft->product, 1.0f / (float)N);
+    pffft_transform(fft->setup, fft->product, fft->product, fft->work, PFFFT_BACKWARD);
+    memcpy(out, fft->product, N * sizeof *out);
+}

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# Installs the build BUILD into PREFIX; then for each BINARY=FOLDER of
+# BESIDE (relative to PREFIX) that was installed, FOLDER must hold NOTICE.
+#   cmake -DBUILD=dir -DPREFIX=dir -DNOTICE=name "-DBESIDE=bin/x=share/doc/x;..." -P this
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+set(checked "")
+foreach(pair IN LISTS BESIDE)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 binary)
+    list(GET pair 1 folder)
+    if(NOT EXISTS ${PREFIX}/${binary})
+        continue()
+    endif()
+    if(NOT EXISTS ${PREFIX}/${folder}/${NOTICE})
+        list(APPEND missing "${binary} is installed without ${NOTICE} in ${folder}")
+    endif()
+    list(APPEND checked ${binary})
+endforeach()
+if(missing)
+    list(JOIN missing "\n" missing)
+    message(FATAL_ERROR "${missing}")
+endif()
+if(NOT checked)
+    message(FATAL_ERROR "none of ${BESIDE} was installed")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
+message(STATUS "${NOTICE} beside ${checked}")
