@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Installs the build BUILD into PREFIX; then for each BINARY=FOLDER of
-# BESIDE (relative to PREFIX) that was installed, FOLDER must hold NOTICE.
-#   cmake -DBUILD=dir -DPREFIX=dir -DNOTICE=name "-DBESIDE=bin/x=share/doc/x;..." -P this
+# BESIDE (relative to PREFIX) that was installed, FOLDER must hold each
+# file of the list NOTICE.
+#   cmake -DBUILD=dir -DPREFIX=dir "-DNOTICE=name;..." "-DBESIDE=bin/x=share/doc/x;..." -P this
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(checked "")
@@ -12,9 +13,11 @@ foreach(pair IN LISTS BESIDE)
     if(NOT EXISTS ${PREFIX}/${binary})
         continue()
     endif()
-    if(NOT EXISTS ${PREFIX}/${folder}/${NOTICE})
-        list(APPEND missing "${binary} is installed without ${NOTICE} in ${folder}")
-    endif()
+    foreach(notice IN LISTS NOTICE)
+        if(NOT EXISTS ${PREFIX}/${folder}/${notice})
+            list(APPEND missing "${binary} is installed without ${notice} in ${folder}")
+        endif()
+    endforeach()
     list(APPEND checked ${binary})
 endforeach()
 if(missing)
