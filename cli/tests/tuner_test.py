@@ -67,10 +67,18 @@ def extended(rate):
 
 
 def write_container(path, kind, samples, rate=44100):
-    """Mono 16-bit PCM as AIFF, AU or Wave64, each with the audio's length
-    in its header."""
+    """Mono 16-bit PCM as AIFF, AU, Wave64 or RF64, each with the audio's
+    length in its header (RF64's in its ds64 chunk, the 32-bit sizes all
+    ones)."""
     be, le = struct.pack(f">{len(samples)}h", *samples), struct.pack(f"<{len(samples)}h", *samples)
-    if kind == "aiff":
+    if kind == "rf64":
+        fmt = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
+        after_ds64 = b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", 0xFFFFFFFF) + le
+        riff_size = 4 + 8 + 28 + len(after_ds64)
+        ds64 = struct.pack("<QQQI", riff_size, len(le), len(samples), 0)
+        data = b"RF64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + b"ds64" + struct.pack("<I", len(ds64)) + ds64
+        data += after_ds64
+    elif kind == "aiff":
         comm = struct.pack(">hIh", 1, len(samples), 16) + extended(rate)
         body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm
         body += b"SSND" + struct.pack(">III", 8 + len(be), 0, 0) + be
@@ -315,7 +323,7 @@ def bad_input(tuner, directory, check):
         return whole, made(f"half.{name}", content[: len(content) // 2])
 
     # The containers read whole, so that a cut one fails for its cut.
-    cuts = [(kind, *cut(kind, kind)) for kind in ("aiff", "au", "w64")]
+    cuts = [(kind, *cut(kind, kind)) for kind in ("aiff", "au", "w64", "rf64")]
     for kind, whole, _ in cuts:
         code, lines, err = audio.tune(tuner, "--list", whole)
         check(f"a whole {kind.upper()} lists its three notes", code == 0 and names_listed(lines) == ["A3", "E4", "A4"],
