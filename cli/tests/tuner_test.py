@@ -336,8 +336,10 @@ def bad_input(tuner, directory, check):
     write_wav16(wide, [0] * 4410 * 65, channels=65)
     empty = os.path.join(directory, "empty.wav")
     write_wav16(empty, [])
-
     ranges = engine_ranges()
+    slow = os.path.join(directory, "slow.wav")
+    write_wav16(slow, [0] * 4000, rate=int(ranges["MIN_RATE"]) - 1)
+
     lo_rate, hi_rate = int(ranges["MIN_RATE"]), int(ranges["MAX_RATE"])
     lo_a4, hi_a4 = ranges["MIN_A4"], ranges["MAX_A4"]
     lo_t, hi_t = int(ranges["MIN_TRANSPOSE"]), int(ranges["MAX_TRANSPOSE"])
@@ -355,6 +357,9 @@ def bad_input(tuner, directory, check):
         ("a file truncated in its header", [made("header.wav", data[:20])], None, 1, "header.wav"),
         ("65 channels", [wide], None, 1, "64 channels"),
         ("--channel beyond the file's", ["--channel", "2", path], None, 1, "--channel 2: " + path),
+        ("--channel beyond standard input's", ["--rate", "44100", "--channel", "2", *stdin], b"", 2,
+         "--channel 2: standard input has 1 channel\n"),
+        ("a file's rate below the engine's", [slow], None, 1, f"{int(ranges['MIN_RATE']) - 1} Hz, is out of range"),
         ("one byte on standard input", ["--rate", "44100", *stdin], b"\0", 1, "1 byte left over"),
         ("three bytes of a stereo frame", ["--rate", "8000", "--channels", "2", "-"], bytes(4 * 10 + 3), 1,
          "3 bytes left over"),
@@ -362,6 +367,9 @@ def bad_input(tuner, directory, check):
         ("--a4 without its value", ["--a4"], None, 2, "--a4 needs a value"),
         ("an unknown option", ["--loud", path], None, 2, "unknown option --loud"),
         ("two inputs", [path, path], None, 2, "one input"),
+        ("--rate and --channels with a file", ["--rate", "44100", path], None, 2, "are for standard input"),
+        ("--device with a file", ["--device", "1", path], None, 2, "--device is for a capture device"),
+        ("--tone with an input", ["--tone", "C4", path], None, 2, "--tone takes no input"),
         ("a note name --tone cannot read", ["--tone", "H4"], None, 2, "--tone H4: not a note name"),
         # The ranges are the engine's; each number is plain decimal.
         ("a rate below the engine's", ["--rate", str(lo_rate - 1), *stdin], b"", 2, f"{lo_rate} to {hi_rate}"),
@@ -405,6 +413,24 @@ def bad_input(tuner, directory, check):
         else:
             check("a FLAC through a FIFO says what a pipe takes", code == 1 and "pipe" in err and "WAV" in err,
                   f"exit {code}, {err!r}")
+    # A FLAC's length is in its stream header, found short only as it is
+    # decoded: the notes before the cut may be listed, then it fails.
+    if flac is not None:
+        with open(flac, "rb") as f:
+            content = f.read()
+        code, _, err = audio.tune(tuner, "--list", made("half.flac", content[: len(content) // 2]))
+        check("a FLAC cut in half fails as truncated once decoded", code == 1 and "half.flac: the file is truncated"
+              in err and "frames read" in err, f"exit {code}, {err!r}")
+
+    # Standard input that cannot be read (a directory).
+    held = os.open(directory, os.O_RDONLY)
+    try:
+        result = subprocess.run([tuner, "--list", "--rate", "44100", *stdin], stdin=held, capture_output=True)
+    finally:
+        os.close(held)
+    check("standard input that cannot be read fails with the reason", result.returncode == 1 and
+          "cannot read standard input: Is a directory" in result.stderr.decode(), f"exit {result.returncode}, "
+          f"{result.stderr!r}")
 
     # Output that cannot be written: a full disk, a closed standard output,
     # a closed pipe with SIGPIPE ignored (exit 1 and the system's reason),
