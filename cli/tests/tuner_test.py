@@ -254,49 +254,74 @@ def tones(tuner, directory, check):
 
 def terminal(tuner, directory, check):
     """As a person sees it: one meter line redrawn in place while the note
-    sounds, "-" once it has ended, and a clean end on Ctrl-C.  The sound
-    comes down a pipe in real time, as from a microphone."""
+    sounds, "-" once it has ended, and on Ctrl-C exit 130 at once with the
+    meter's line ended, so that what follows starts a line of its own (the
+    terminal's own echo of ^C may end the meter's).  The sound comes down a
+    pipe in real time, as from a microphone, or from a recording far longer
+    than the test waits."""
     if not shutil.which("tmux"):
         print("skip the terminal: no tmux")
         return
     feeder = os.path.join(directory, "feed.py")
     with open(feeder, "w") as f:
-        f.write("import math, struct, sys, time\n"
+        # Ended by Ctrl-C as arecord is, without a traceback on the screen.
+        f.write("import math, signal, struct, sys, time\n"
+                "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
                 "rate, hz = 44100, 440.0 * 2 ** (10 / 1200)\n"
                 "for second in range(3):\n"
                 "    block = b''.join(struct.pack('<h', int(12000 * math.sin(2 * math.pi * hz * n / rate))"
                 " if second == 0 else 0) for n in range(second * rate, (second + 1) * rate))\n"
                 "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(1)\n"
                 "time.sleep(30)\n")
-    session = f"tunepitch-tune-{os.getpid()}"
-    subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
-                    f"trap : INT; {sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -; echo exit $?; sleep 30"],
-                   check=True)
+    # 2^31 frames of 8-bit audio at 8 kHz, three days: A4 for a second,
+    # then a hole in the file, which takes no disk and reads as a constant
+    # level.  Read as fast as it decodes, it still takes the tuner many
+    # seconds.
+    recording = os.path.join(directory, "long8.wav")
+    rate, size = 8000, 2**31 - 16
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    head = b"RIFF" + struct.pack("<I", 36 + size) + b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    head += b"data" + struct.pack("<I", size)
+    with open(recording, "wb") as f:
+        f.write(head + bytes(128 + int(64 * math.sin(2 * math.pi * 440 * n / rate)) for n in range(rate)))
+        f.truncate(len(head) + size)
 
-    def screen():
-        return subprocess.run(["tmux", "capture-pane", "-p", "-t", session], capture_output=True, text=True).stdout
+    def shown(command, pattern, seconds, say):
+        """Runs `command` in an 80 by 5 window; once `pattern` is on the
+        screen (checked as `say`), Ctrl-C, and the screen once the shell
+        says the exit status, or after `seconds`."""
+        session = f"tunepitch-tune-{os.getpid()}"
+        subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
+                        f"trap : INT; {command}; echo exit $?; sleep 30"], check=True)
 
-    def wait_for(pattern, seconds):
-        text = ""
-        for _ in range(int(seconds * 10)):
-            text = screen()
-            if re.search(pattern, text, re.M):
-                break
-            time.sleep(0.1)
-        return text
+        def wait_for(pattern, seconds):
+            text = ""
+            for _ in range(int(seconds * 10)):
+                text = subprocess.run(["tmux", "capture-pane", "-p", "-t", session], capture_output=True,
+                                      text=True).stdout
+                if re.search(pattern, text, re.M):
+                    break
+                time.sleep(0.1)
+            return text
 
-    try:
-        # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
-        meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
-        text = wait_for(meter, 3)
-        check("the terminal shows one meter line while the note sounds", re.search(meter, text, re.M), repr(text))
-        text = wait_for(r"^-\s*$", 4)
-        check("the meter says - once the note has ended", re.search(r"^-\s*$", text, re.M), repr(text))
-        subprocess.run(["tmux", "send-keys", "-t", session, "C-c"])
-        text = wait_for(r"exit", 3)
-        check("Ctrl-C ends the line cleanly", "^C" not in text and re.search(r"^exit 130", text, re.M), repr(text))
-    finally:
-        subprocess.run(["tmux", "kill-session", "-t", session])
+        try:
+            for want, what in zip(pattern, say):
+                text = wait_for(want, 4)
+                check(what, re.search(want, text, re.M) and "exit" not in text, repr(text))
+            subprocess.run(["tmux", "send-keys", "-t", session, "C-c"])
+            return wait_for(r"^exit", seconds)
+        finally:
+            subprocess.run(["tmux", "kill-session", "-t", session])
+
+    # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
+    meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
+    ended = r"^-(\^C)?\nexit 130$"
+    text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
+                 ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
+    check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
+    text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
+    check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line", re.search(ended, text, re.M),
+          repr(text))
 
 
 def bad_input(tuner, directory, check):
