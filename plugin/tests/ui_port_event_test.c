@@ -47,8 +47,7 @@ static volatile int watching;
 static int allocations, writes;
 void onAllocatorCall(void) { allocations += watching; }
 
-static void onWrite(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,
-                    const void *buffer) {
+static void onWrite(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void *buffer) {
     (void)controller;
     (void)port;
     (void)size;
