@@ -87,6 +87,8 @@ static int startXvfb(void) {
     if (pipe(fds) != 0) return 0;
     xvfb = fork();
     if (xvfb == 0) {
+        /* Gone with the test, also if the test crashes. */
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         char fd[16];
         snprintf(fd, sizeof fd, "%d", fds[1]);
