@@ -798,7 +798,8 @@ int main(int argc, char **argv) {
     const int fromStdin = input != NULL && strcmp(input, "-") == 0;
     if (fromStdin && (rate == 0.0 || channels == 0)) misused("standard input needs --rate and --channels");
     if (!fromStdin && (rate != 0.0 || channels != 0)) misused("--rate and --channels are for standard input (-)");
-    if (fromStdin && channel > channels) misused("--channel %d: standard input has %d channels", channel, channels);
+    if (fromStdin && channel > channels)
+        misused("--channel %d: standard input has %d channel%s", channel, channels, channels == 1 ? "" : "s");
     if (device != NULL && input != NULL) misused("--device is for a capture device or --tone, not for %s", input);
     if ((tone || listing) && input != NULL) misused("%s takes no input", tone ? "--tone" : "--list-devices");
 

@@ -67,10 +67,18 @@ def extended(rate):
 
 
 def write_container(path, kind, samples, rate=44100):
-    """Mono 16-bit PCM as AIFF, AU or Wave64, each with the audio's length
-    in its header."""
+    """Mono 16-bit PCM as AIFF, AU, Wave64 or RF64, each with the audio's
+    length in its header (RF64's in its ds64 chunk, the 32-bit sizes all
+    ones)."""
     be, le = struct.pack(f">{len(samples)}h", *samples), struct.pack(f"<{len(samples)}h", *samples)
-    if kind == "aiff":
+    if kind == "rf64":
+        fmt = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
+        after_ds64 = b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", 0xFFFFFFFF) + le
+        riff_size = 4 + 8 + 28 + len(after_ds64)
+        ds64 = struct.pack("<QQQI", riff_size, len(le), len(samples), 0)
+        data = b"RF64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + b"ds64" + struct.pack("<I", len(ds64)) + ds64
+        data += after_ds64
+    elif kind == "aiff":
         comm = struct.pack(">hIh", 1, len(samples), 16) + extended(rate)
         body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm
         body += b"SSND" + struct.pack(">III", 8 + len(be), 0, 0) + be
@@ -246,49 +254,74 @@ def tones(tuner, directory, check):
 
 def terminal(tuner, directory, check):
     """As a person sees it: one meter line redrawn in place while the note
-    sounds, "-" once it has ended, and a clean end on Ctrl-C.  The sound
-    comes down a pipe in real time, as from a microphone."""
+    sounds, "-" once it has ended, and on Ctrl-C exit 130 at once with the
+    meter's line ended, so that what follows starts a line of its own (the
+    terminal's own echo of ^C may end the meter's).  The sound comes down a
+    pipe in real time, as from a microphone, or from a recording far longer
+    than the test waits."""
     if not shutil.which("tmux"):
         print("skip the terminal: no tmux")
         return
     feeder = os.path.join(directory, "feed.py")
     with open(feeder, "w") as f:
-        f.write("import math, struct, sys, time\n"
+        # Ended by Ctrl-C as arecord is, without a traceback on the screen.
+        f.write("import math, signal, struct, sys, time\n"
+                "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
                 "rate, hz = 44100, 440.0 * 2 ** (10 / 1200)\n"
                 "for second in range(3):\n"
                 "    block = b''.join(struct.pack('<h', int(12000 * math.sin(2 * math.pi * hz * n / rate))"
                 " if second == 0 else 0) for n in range(second * rate, (second + 1) * rate))\n"
                 "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(1)\n"
                 "time.sleep(30)\n")
-    session = f"tunepitch-tune-{os.getpid()}"
-    subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
-                    f"trap : INT; {sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -; echo exit $?; sleep 30"],
-                   check=True)
+    # 2^31 frames of 8-bit audio at 8 kHz, three days: A4 for a second,
+    # then a hole in the file, which takes no disk and reads as a constant
+    # level.  Read as fast as it decodes, it still takes the tuner many
+    # seconds.
+    recording = os.path.join(directory, "long8.wav")
+    rate, size = 8000, 2**31 - 16
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    head = b"RIFF" + struct.pack("<I", 36 + size) + b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    head += b"data" + struct.pack("<I", size)
+    with open(recording, "wb") as f:
+        f.write(head + bytes(128 + int(64 * math.sin(2 * math.pi * 440 * n / rate)) for n in range(rate)))
+        f.truncate(len(head) + size)
 
-    def screen():
-        return subprocess.run(["tmux", "capture-pane", "-p", "-t", session], capture_output=True, text=True).stdout
+    def shown(command, pattern, seconds, say):
+        """Runs `command` in an 80 by 5 window; once `pattern` is on the
+        screen (checked as `say`), Ctrl-C, and the screen once the shell
+        says the exit status, or after `seconds`."""
+        session = f"tunepitch-tune-{os.getpid()}"
+        subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
+                        f"trap : INT; {command}; echo exit $?; sleep 30"], check=True)
 
-    def wait_for(pattern, seconds):
-        text = ""
-        for _ in range(int(seconds * 10)):
-            text = screen()
-            if re.search(pattern, text, re.M):
-                break
-            time.sleep(0.1)
-        return text
+        def wait_for(pattern, seconds):
+            text = ""
+            for _ in range(int(seconds * 10)):
+                text = subprocess.run(["tmux", "capture-pane", "-p", "-t", session], capture_output=True,
+                                      text=True).stdout
+                if re.search(pattern, text, re.M):
+                    break
+                time.sleep(0.1)
+            return text
 
-    try:
-        # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
-        meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
-        text = wait_for(meter, 3)
-        check("the terminal shows one meter line while the note sounds", re.search(meter, text, re.M), repr(text))
-        text = wait_for(r"^-\s*$", 4)
-        check("the meter says - once the note has ended", re.search(r"^-\s*$", text, re.M), repr(text))
-        subprocess.run(["tmux", "send-keys", "-t", session, "C-c"])
-        text = wait_for(r"exit", 3)
-        check("Ctrl-C ends the line cleanly", "^C" not in text and re.search(r"^exit 130", text, re.M), repr(text))
-    finally:
-        subprocess.run(["tmux", "kill-session", "-t", session])
+        try:
+            for want, what in zip(pattern, say):
+                text = wait_for(want, 4)
+                check(what, re.search(want, text, re.M) and "exit" not in text, repr(text))
+            subprocess.run(["tmux", "send-keys", "-t", session, "C-c"])
+            return wait_for(r"^exit", seconds)
+        finally:
+            subprocess.run(["tmux", "kill-session", "-t", session])
+
+    # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
+    meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
+    ended = r"^-(\^C)?\nexit 130$"
+    text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
+                 ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
+    check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
+    text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
+    check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line", re.search(ended, text, re.M),
+          repr(text))
 
 
 def bad_input(tuner, directory, check):
@@ -315,7 +348,7 @@ def bad_input(tuner, directory, check):
         return whole, made(f"half.{name}", content[: len(content) // 2])
 
     # The containers read whole, so that a cut one fails for its cut.
-    cuts = [(kind, *cut(kind, kind)) for kind in ("aiff", "au", "w64")]
+    cuts = [(kind, *cut(kind, kind)) for kind in ("aiff", "au", "w64", "rf64")]
     for kind, whole, _ in cuts:
         code, lines, err = audio.tune(tuner, "--list", whole)
         check(f"a whole {kind.upper()} lists its three notes", code == 0 and names_listed(lines) == ["A3", "E4", "A4"],
@@ -328,8 +361,10 @@ def bad_input(tuner, directory, check):
     write_wav16(wide, [0] * 4410 * 65, channels=65)
     empty = os.path.join(directory, "empty.wav")
     write_wav16(empty, [])
-
     ranges = engine_ranges()
+    slow = os.path.join(directory, "slow.wav")
+    write_wav16(slow, [0] * 4000, rate=int(ranges["MIN_RATE"]) - 1)
+
     lo_rate, hi_rate = int(ranges["MIN_RATE"]), int(ranges["MAX_RATE"])
     lo_a4, hi_a4 = ranges["MIN_A4"], ranges["MAX_A4"]
     lo_t, hi_t = int(ranges["MIN_TRANSPOSE"]), int(ranges["MAX_TRANSPOSE"])
@@ -347,6 +382,9 @@ def bad_input(tuner, directory, check):
         ("a file truncated in its header", [made("header.wav", data[:20])], None, 1, "header.wav"),
         ("65 channels", [wide], None, 1, "64 channels"),
         ("--channel beyond the file's", ["--channel", "2", path], None, 1, "--channel 2: " + path),
+        ("--channel beyond standard input's", ["--rate", "44100", "--channel", "2", *stdin], b"", 2,
+         "--channel 2: standard input has 1 channel\n"),
+        ("a file's rate below the engine's", [slow], None, 1, f"{int(ranges['MIN_RATE']) - 1} Hz, is out of range"),
         ("one byte on standard input", ["--rate", "44100", *stdin], b"\0", 1, "1 byte left over"),
         ("three bytes of a stereo frame", ["--rate", "8000", "--channels", "2", "-"], bytes(4 * 10 + 3), 1,
          "3 bytes left over"),
@@ -354,6 +392,9 @@ def bad_input(tuner, directory, check):
         ("--a4 without its value", ["--a4"], None, 2, "--a4 needs a value"),
         ("an unknown option", ["--loud", path], None, 2, "unknown option --loud"),
         ("two inputs", [path, path], None, 2, "one input"),
+        ("--rate and --channels with a file", ["--rate", "44100", path], None, 2, "are for standard input"),
+        ("--device with a file", ["--device", "1", path], None, 2, "--device is for a capture device"),
+        ("--tone with an input", ["--tone", "C4", path], None, 2, "--tone takes no input"),
         ("a note name --tone cannot read", ["--tone", "H4"], None, 2, "--tone H4: not a note name"),
         # The ranges are the engine's; each number is plain decimal.
         ("a rate below the engine's", ["--rate", str(lo_rate - 1), *stdin], b"", 2, f"{lo_rate} to {hi_rate}"),
@@ -397,6 +438,24 @@ def bad_input(tuner, directory, check):
         else:
             check("a FLAC through a FIFO says what a pipe takes", code == 1 and "pipe" in err and "WAV" in err,
                   f"exit {code}, {err!r}")
+    # A FLAC's length is in its stream header, found short only as it is
+    # decoded: the notes before the cut may be listed, then it fails.
+    if flac is not None:
+        with open(flac, "rb") as f:
+            content = f.read()
+        code, _, err = audio.tune(tuner, "--list", made("half.flac", content[: len(content) // 2]))
+        check("a FLAC cut in half fails as truncated once decoded", code == 1 and "half.flac: the file is truncated"
+              in err and "frames read" in err, f"exit {code}, {err!r}")
+
+    # Standard input that cannot be read (a directory).
+    held = os.open(directory, os.O_RDONLY)
+    try:
+        result = subprocess.run([tuner, "--list", "--rate", "44100", *stdin], stdin=held, capture_output=True)
+    finally:
+        os.close(held)
+    check("standard input that cannot be read fails with the reason", result.returncode == 1 and
+          "cannot read standard input: Is a directory" in result.stderr.decode(), f"exit {result.returncode}, "
+          f"{result.stderr!r}")
 
     # Output that cannot be written: a full disk, a closed standard output,
     # a closed pipe with SIGPIPE ignored (exit 1 and the system's reason),
