@@ -191,6 +191,10 @@ static double median(double *v, size_t n) {
  * differs from the note being listed.  (A re-attack of the same pitch that
  * the engine signals belongs here too, so that --list and --trace count
  * the strokes.) */
+/* Cents that print as zero at `step` print as +0.0, never -0.0: a note in
+ * tune would otherwise flicker between the two. */
+static double zeroWithoutSign(double cents, double step) { return fabs(cents) < step / 2 ? 0.0 : cents; }
+
 static int startsNote(const Output *o, const TunepitchDisplay *d) {
     return d->sounding && (!o->sounding || strcmp(d->name, o->name) != 0);
 }
@@ -205,7 +209,7 @@ static void listNote(Output *o) {
         emit("{\"time\": %.3f, \"name\": \"%s\", \"midi\": %d, \"hz\": %.3f, \"cents\": %.2f, \"level\": %.1f}\n",
              o->onset, o->name, o->midiNote, hz, cents, o->loudest);
     else
-        emit("%.2f %s %d %.2f %+.1f\n", o->onset, o->name, o->midiNote, hz, cents);
+        emit("%.2f %s %d %.2f %+.1f\n", o->onset, o->name, o->midiNote, hz, zeroWithoutSign(cents, 0.1));
 }
 
 /* A needle from -50 to +50 cents, 5 cents a cell. */
@@ -221,7 +225,7 @@ static void meterLine(const TunepitchDisplay *d, char *line, size_t size) {
     for (int i = 0; i < 21; ++i) meter[i] = i == 10 ? '|' : '-';
     meter[needle] = '*';
     meter[21] = '\0';
-    snprintf(line, size, "%-4s %8.2f Hz  %+5.1f c  [%s]", d->name, d->frequency, d->cents, meter);
+    snprintf(line, size, "%-4s %8.2f Hz  %+5.1f c  [%s]", d->name, d->frequency, zeroWithoutSign(d->cents, 0.1), meter);
 }
 
 static void show(Output *o, const TunepitchDisplay *d) {
@@ -244,7 +248,7 @@ static void show(Output *o, const TunepitchDisplay *d) {
     char line[sizeof o->last];
     if (o->mode == TRACE) {
         if (d->sounding)
-            snprintf(line, sizeof line, "%s %.3f %+.2f", d->name, d->frequency, d->cents);
+            snprintf(line, sizeof line, "%s %.3f %+.2f", d->name, d->frequency, zeroWithoutSign(d->cents, 0.01));
         else
             snprintf(line, sizeof line, "-");
         if (starts || strcmp(line, o->last) != 0) {

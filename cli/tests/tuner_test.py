@@ -183,6 +183,7 @@ def tones(tuner, directory, check):
         ("A4 + 10 cents", 440.0 * sharp10, [], "A4", 69, 10),
         ("--a4 442: 442 Hz + 10 cents", 442.0 * sharp10, ["--a4", "442"], "A4", 69, 10),
         ("--a4 431.5: a decimal reference", 431.5, ["--a4", "431.5"], "A4", 69, 0),
+        ("A4 a fiftieth of a cent flat", 440.0 * 2 ** (-0.02 / 1200), [], "A4", 69, 0),
         ("--flats: A#4 is Bb4", audio.hz_of(70, 5), ["--flats"], "Bb4", 70, 5),
         ("--transpose 2: a B-flat instrument's concert Bb3 is its C4", audio.hz_of(58, -8),
          ["--transpose", "2"], "C4", 60, -8),
@@ -195,6 +196,8 @@ def tones(tuner, directory, check):
         ok = code == 0 and [l[1:3] for l in lines] == [[name, str(midi)]]
         check(f"{what} lists {name} {midi} {cents:+d} c", ok and abs(float(lines[0][4]) - cents) < 1
               and abs(1200 * math.log2(float(lines[0][3]) / hz)) < 1, f"{lines} {err}")
+        if cents == 0:
+            check(f"{what}: in tune reads +0.0, never -0.0", ok and lines[0][4] == "+0.0", str(lines))
 
     # --trace: the display shows the note within 50 ms of its onset and
     # says "-" within 150 ms of its end.
@@ -273,17 +276,18 @@ def terminal(tuner, directory, check):
                 " if second == 0 else 0) for n in range(second * rate, (second + 1) * rate))\n"
                 "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(1)\n"
                 "time.sleep(30)\n")
-    # 2^31 frames of 8-bit audio at 8 kHz, three days: A4 for a second,
-    # then a hole in the file, which takes no disk and reads as a constant
-    # level.  Read as fast as it decodes, it still takes the tuner many
-    # seconds.
-    recording = os.path.join(directory, "long8.wav")
+    # 2^30 frames of 16-bit audio at 8 kHz, a day and a half: A4 for a
+    # second, then a hole in the file, which takes no disk and reads as
+    # digital silence.  Read as fast as it decodes, it still takes the
+    # tuner many seconds.
+    recording = os.path.join(directory, "long16.wav")
     rate, size = 8000, 2**31 - 16
-    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, 2 * rate, 2, 16)
     head = b"RIFF" + struct.pack("<I", 36 + size) + b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
     head += b"data" + struct.pack("<I", size)
     with open(recording, "wb") as f:
-        f.write(head + bytes(128 + int(64 * math.sin(2 * math.pi * 440 * n / rate)) for n in range(rate)))
+        f.write(head + b"".join(struct.pack("<h", int(16000 * math.sin(2 * math.pi * 440 * n / rate)))
+                                for n in range(rate)))
         f.truncate(len(head) + size)
 
     def shown(command, pattern, seconds, say):
