@@ -5,7 +5,8 @@
 // #note and the meter (which must not move when the note appears), Stop
 // releasing the microphone, a note's end held or cleared, a transposing
 // instrument with flats, the reference tone in the page's own output, the
-// light theme, a reload with the server gone (the service worker), axe-core,
+// light theme, a reload with the server gone (the service worker), the
+// manifest as Chromium installs it, axe-core,
 // and every failure said on the page.
 // Chromium is driven over the DevTools protocol on a pipe and hears a fake
 // capture file; Firefox over Marionette, hearing a PulseAudio null sink.
@@ -77,6 +78,7 @@ async function chromiumPage(microphone) {
             for (const type of ['mousePressed', 'mouseReleased'])
                 await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
         },
+        send: page.send,
         async screenshot(file) {
             const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
             writeFileSync(file, Buffer.from(data, 'base64'));
@@ -303,6 +305,49 @@ for (const [browserName, makePage] of browsers) {
             const [, after] = await page.evaluate(loudest);
             check(Math.abs(hz - 442) < 3 && db > -40 && after < -90,
                 `${browserName}: the reference tone sounds at ${hz.toFixed(1)} Hz (${db.toFixed(0)} dB), then stops (${after.toFixed(0)} dB)`);
+        } finally {
+            await page.close();
+        }
+    }
+    // Installable as Chromium sees it: the manifest parsed without errors,
+    // a name, standalone, start and scope inside the page, its theme colour
+    // the page's meta tag's (for the dark setting the test gives), every
+    // icon loading at the size it declares, and no installability error.
+    if (browserName === 'Chromium') {
+        const page = await makePage({});
+        try {
+            await page.open('', false);
+            await page.send('Page.enable', {});
+            await pause(1000);
+            const { errors, manifest } = await page.send('Page.getAppManifest', {});
+            const inside = (u) => typeof u === 'string' && u.startsWith(url);
+            // Colours compared as the page computes them.
+            const colour = (c) => page.evaluate(`(() => { const e = document.createElement('i');
+                e.style.color = ${JSON.stringify(c)}; document.body.append(e);
+                const v = getComputedStyle(e).color; e.remove(); return v; })()`);
+            const meta = await page.evaluate(`[...document.querySelectorAll('meta[name=theme-color]')]
+                .find((m) => !m.media || matchMedia(m.media).matches)?.content ?? ''`);
+            const themed = meta !== '' && manifest?.themeColor !== undefined
+                && await colour(meta) === await colour(manifest.themeColor);
+            // Each icon as the page loads it: its pixels, against "sizes" ("0x0" for an SVG's "any").
+            const icons = await page.evaluate(`Promise.all(${JSON.stringify(manifest?.icons ?? [])}.map(async (i) => {
+                const img = new Image();
+                img.src = i.url;
+                try { await img.decode(); } catch { return i.url + ': does not load'; }
+                const size = img.naturalWidth + 'x' + img.naturalHeight;
+                return i.sizes === '0x0' || i.sizes === size ? '' : i.url + ': ' + size + ', declared ' + i.sizes;
+            }))`);
+            const wrong = icons.filter((t) => t !== '');
+            const { installabilityErrors } = await page.send('Page.getInstallabilityErrors', {});
+            const refused = installabilityErrors.map((e) => e.errorId);
+            check(errors.length === 0 && manifest?.name && manifest.display === 'kStandalone'
+                && inside(manifest.startUrl) && inside(manifest.scope) && themed && icons.length > 0
+                && wrong.length === 0 && refused.length === 0,
+                `${browserName}: installable: ${JSON.stringify(manifest?.name)}, ${manifest?.display}, ` +
+                `start ${manifest?.startUrl}, scope ${manifest?.scope}, theme ${manifest?.themeColor} ` +
+                `(meta ${meta}), ${icons.length} icons${wrong.length ? ` (${wrong.join('; ')})` : ''}; ` +
+                `manifest errors: ${errors.map((e) => e.message).join('; ') || 'none'}; ` +
+                `installability errors: ${refused.join(', ') || 'none'}`);
         } finally {
             await page.close();
         }
