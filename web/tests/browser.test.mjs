@@ -6,7 +6,8 @@
 // releasing the microphone, a note's end held or cleared, a transposing
 // instrument with flats, the reference tone in the page's own output, the
 // light theme, a reload with the server gone (the service worker), the
-// manifest as Chromium installs it, axe-core,
+// manifest as Chromium installs it, choosing another of several
+// microphones, axe-core,
 // and every failure said on the page.
 // Chromium is driven over the DevTools protocol on a pipe and hears a fake
 // capture file; Firefox over Marionette, hearing a PulseAudio null sink.
@@ -308,6 +309,37 @@ for (const [browserName, makePage] of browsers) {
         } finally {
             await page.close();
         }
+    }
+    // Several microphones (Chromium's fake capture offers three, each
+    // playing the recording; Firefox's one PulseAudio source is not a
+    // list): choosing another while tuning ends the tracks in use and
+    // captures from the chosen one, which the list then shows, still tuning.
+    if (browserName === 'Chromium') {
+        const read = `JSON.stringify({ field: !document.getElementById('microphone-field').hidden,
+            options: [...document.getElementById('microphone').options].map((o) => o.value),
+            selected: document.getElementById('microphone').value, streams: streams.length,
+            ended: streams.slice(0, -1).every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+            device: streams.at(-1)?.getAudioTracks()[0].getSettings().deviceId,
+            live: streams.at(-1)?.getAudioTracks()[0].readyState, note: document.getElementById('note').textContent })`;
+        const { extra: { before, other, after } } = await showing(makePage, { wav: render(0, 69) }, (n) => n === 'A4', 20, {
+            more: async (page) => {
+                const before = JSON.parse(await page.evaluate(read));
+                const other = before.options.find((id) => id !== before.selected) ?? '';
+                await page.evaluate(choose('microphone', other));
+                let after = before;
+                for (let i = 0; i < 50 && !(after.streams > 1 && after.note === 'A4'); ++i) {
+                    await pause(200);
+                    after = JSON.parse(await page.evaluate(read));
+                }
+                return { before, other, after };
+            } });
+        check(before.field && before.options.length > 1 && before.device === before.selected && other !== ''
+            && after.streams === 2 && after.ended && after.device === other && after.live === 'live'
+            && after.selected === other && after.note === 'A4',
+            `${browserName}: ${before.options.length} microphones, the list ${before.field ? 'shown' : 'hidden'}; ` +
+            `choosing another (${other.slice(0, 8)}) ${after.ended ? 'ends the first' : 'leaves the first open'} and ` +
+            `captures from ${after.device?.slice(0, 8)} (${after.live}; ${after.streams} streams in all), the list ` +
+            `showing ${after.selected.slice(0, 8)}, the page ${JSON.stringify(after.note)}`);
     }
     // Installable as Chromium sees it: the manifest parsed without errors,
     // a name, standalone, start and scope inside the page, its theme colour
