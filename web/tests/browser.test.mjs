@@ -7,7 +7,7 @@
 // instrument with flats, the reference tone in the page's own output, the
 // light theme, a reload with the server gone (the service worker), the
 // manifest as Chromium installs it, choosing another of several
-// microphones, axe-core,
+// microphones, zero cents written without a sign, axe-core,
 // and every failure said on the page.
 // Chromium is driven over the DevTools protocol on a pipe and hears a fake
 // capture file; Firefox over Marionette, hearing a PulseAudio null sink.
@@ -47,6 +47,22 @@ function render(program, note, seconds = 8) {
     execFileSync('fluidsynth', ['-ni', '-q', '-C', '0', '-R', '0', '-F', wav, '-r', '48000', soundFont, mid],
         { stdio: 'ignore' });
     return wav;
+}
+
+// A sine as a 16-bit WAV at 48 kHz.
+function sine(hz, seconds) {
+    const count = 48000 * seconds, wav = Buffer.alloc(44 + 2 * count);
+    wav.write('RIFF', 0);
+    wav.writeUInt32LE(36 + 2 * count, 4);
+    wav.write('WAVEfmt ', 8);
+    for (const [at, value, size] of [[16, 16, 4], [20, 1, 2], [22, 1, 2], [24, 48000, 4], [28, 96000, 4], [32, 2, 2],
+        [34, 16, 2]]) size === 4 ? wav.writeUInt32LE(value, at) : wav.writeUInt16LE(value, at);
+    wav.write('data', 36);
+    wav.writeUInt32LE(2 * count, 40);
+    for (let i = 0; i < count; ++i) wav.writeInt16LE(Math.round(16000 * Math.sin((2 * Math.PI * hz * i) / 48000)), 44 + 2 * i);
+    const file = join(work, `sine-${hz}.wav`);
+    writeFileSync(file, wav);
+    return file;
 }
 
 // Under /broken/ the same page, its audio worklet missing.
@@ -273,6 +289,29 @@ for (const [browserName, makePage] of browsers) {
         });
         check(shown === 'A4' && later === true,
             `${browserName}: the end of ${JSON.stringify(shown)} ${held ? 'holds it, dimmed' : 'clears it and the needle'}`);
+    }
+    // A4 = 442 and a 442 Hz sine, which the engine reads a few thousandths
+    // of a cent either side of zero: every text the page writes for it (an
+    // observer sees each) says "0.0 c" and "in tune", never with a sign.
+    {
+        const { note: shown, extra: seen } = await showing(makePage, { wav: sine(442, 8) }, (n) => n === 'A4', 20, {
+            setup: `(() => { const r = document.getElementById('reference'); r.value = '442';
+                r.dispatchEvent(new Event('input'));
+                const detail = document.getElementById('detail'), meter = document.getElementById('meter');
+                window.written = new Set();
+                new MutationObserver(() => { written.add(detail.textContent); written.add(meter.getAttribute('aria-valuetext')); })
+                    .observe(document.querySelector('main'), { subtree: true, childList: true, characterData: true,
+                        attributes: true });
+                return true; })()`,
+            more: async (page) => {
+                await pause(3000);
+                return JSON.parse(await page.evaluate(`JSON.stringify([...written])`));
+            },
+        });
+        const signed = seen.filter((t) => /[\u2212+-]0\.0 c|(minus|plus) 0 cent/.test(t));
+        check(shown === 'A4' && seen.some((t) => t.endsWith(' 0.0 c')) && seen.includes('A4, in tune') && signed.length === 0,
+            `${browserName}: a 442 Hz sine at A4 = 442 is written ${JSON.stringify(seen.filter((t) => / c$/.test(t)))}` +
+            `${signed.length ? `, signed: ${JSON.stringify(signed)}` : ', never with a sign'}`);
     }
     // The reference pitch: a value out of range is said beside the field,
     // the last good one is kept across visits, and the reference tone
