@@ -362,7 +362,11 @@ for (const [browserName, makePage] of browsers) {
             live: streams.at(-1)?.getAudioTracks()[0].readyState, note: document.getElementById('note').textContent })`;
         const { extra: { before, other, after } } = await showing(makePage, { wav: render(0, 69) }, (n) => n === 'A4', 20, {
             more: async (page) => {
-                const before = JSON.parse(await page.evaluate(read));
+                let before = JSON.parse(await page.evaluate(read));
+                for (let i = 0; i < 20 && !before.field; ++i) { // the list is filled once capture has started
+                    await pause(100);
+                    before = JSON.parse(await page.evaluate(read));
+                }
                 const other = before.options.find((id) => id !== before.selected) ?? '';
                 await page.evaluate(choose('microphone', other));
                 let after = before;
@@ -389,7 +393,7 @@ for (const [browserName, makePage] of browsers) {
         try {
             await page.open('', false);
             await page.send('Page.enable', {});
-            await pause(1000);
+            for (let i = 0; i < 100 && await page.evaluate(`document.readyState`) !== 'complete'; ++i) await pause(100);
             const { errors, manifest } = await page.send('Page.getAppManifest', {});
             const inside = (u) => typeof u === 'string' && u.startsWith(url);
             // Colours compared as the page computes them.
