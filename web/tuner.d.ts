@@ -2,9 +2,10 @@
 /**
  * tunepitch/tuner: the tuner engine that tunepitch-tune, the LV2 plugin and
  * the browser tuner show.  It analyses the newest audio every `hop`
- * samples (5.8 ms), follows one note at a time and names it with the
- * library at the reference pitch, moved by a transposition and spelt with
- * sharps or flats.  Its ranges are those of `limits`.
+ * samples (the engine's tunepitchTunerHop at the tuner's sample rate),
+ * follows one note at a time and names it with the library at the
+ * reference pitch, moved by a transposition and spelt with sharps or
+ * flats.  Its ranges are those of `limits`.
  */
 import type { ModuleOptions } from './index.js';
 
@@ -32,7 +33,8 @@ export declare const limits: Readonly<{
 }>;
 
 export interface Tuner extends Readonly<TunerDisplay> {
-    /** Samples between analyses (256 at 44.1 and 48 kHz). */
+    /** Samples between analyses: the engine's tunepitchTunerHop for this tuner's sample rate, read when the
+     * tuner is made; size blocks by it rather than by a fixed number. */
     readonly hop: number;
     readonly sampleRate: number;
     /** `hop` samples in the module's memory: write into it and call `analyse`, allocating nothing

@@ -5,7 +5,9 @@
 // #note and the meter (which must not move when the note appears), Stop
 // releasing the microphone, a note's end held or cleared, a transposing
 // instrument with flats, the reference tone in the page's own output, the
-// light theme, a reload with the server gone (the service worker), axe-core,
+// light theme, a reload with the server gone (the service worker), the
+// manifest as Chromium installs it, choosing another of several
+// microphones, zero cents written without a sign, axe-core,
 // and every failure said on the page.
 // Chromium is driven over the DevTools protocol on a pipe and hears a fake
 // capture file; Firefox over Marionette, hearing a PulseAudio null sink.
@@ -47,6 +49,22 @@ function render(program, note, seconds = 8) {
     return wav;
 }
 
+// A sine as a 16-bit WAV at 48 kHz.
+function sine(hz, seconds) {
+    const count = 48000 * seconds, wav = Buffer.alloc(44 + 2 * count);
+    wav.write('RIFF', 0);
+    wav.writeUInt32LE(36 + 2 * count, 4);
+    wav.write('WAVEfmt ', 8);
+    for (const [at, value, size] of [[16, 16, 4], [20, 1, 2], [22, 1, 2], [24, 48000, 4], [28, 96000, 4], [32, 2, 2],
+        [34, 16, 2]]) size === 4 ? wav.writeUInt32LE(value, at) : wav.writeUInt16LE(value, at);
+    wav.write('data', 36);
+    wav.writeUInt32LE(2 * count, 40);
+    for (let i = 0; i < count; ++i) wav.writeInt16LE(Math.round(16000 * Math.sin((2 * Math.PI * hz * i) / 48000)), 44 + 2 * i);
+    const file = join(work, `sine-${hz}.wav`);
+    writeFileSync(file, wav);
+    return file;
+}
+
 // Under /broken/ the same page, its audio worklet missing.
 const { server, url } = await serve(tunerDir, (path) => {
     if (!path.startsWith('/broken/')) return path;
@@ -77,6 +95,7 @@ async function chromiumPage(microphone) {
             for (const type of ['mousePressed', 'mouseReleased'])
                 await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
         },
+        send: page.send,
         async screenshot(file) {
             const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
             writeFileSync(file, Buffer.from(data, 'base64'));
@@ -271,6 +290,29 @@ for (const [browserName, makePage] of browsers) {
         check(shown === 'A4' && later === true,
             `${browserName}: the end of ${JSON.stringify(shown)} ${held ? 'holds it, dimmed' : 'clears it and the needle'}`);
     }
+    // A4 = 442 and a 442 Hz sine, which the engine reads a few thousandths
+    // of a cent either side of zero: every text the page writes for it (an
+    // observer sees each) says "0.0 c" and "in tune", never with a sign.
+    {
+        const { note: shown, extra: seen } = await showing(makePage, { wav: sine(442, 8) }, (n) => n === 'A4', 20, {
+            setup: `(() => { const r = document.getElementById('reference'); r.value = '442';
+                r.dispatchEvent(new Event('input'));
+                const detail = document.getElementById('detail'), meter = document.getElementById('meter');
+                window.written = new Set();
+                new MutationObserver(() => { written.add(detail.textContent); written.add(meter.getAttribute('aria-valuetext')); })
+                    .observe(document.querySelector('main'), { subtree: true, childList: true, characterData: true,
+                        attributes: true });
+                return true; })()`,
+            more: async (page) => {
+                await pause(3000);
+                return JSON.parse(await page.evaluate(`JSON.stringify([...written])`));
+            },
+        });
+        const signed = seen.filter((t) => /[\u2212+-]0\.0 c|(minus|plus) 0 cent/.test(t));
+        check(shown === 'A4' && seen.some((t) => t.endsWith(' 0.0 c')) && seen.includes('A4, in tune') && signed.length === 0,
+            `${browserName}: a 442 Hz sine at A4 = 442 is written ${JSON.stringify(seen.filter((t) => / c$/.test(t)))}` +
+            `${signed.length ? `, signed: ${JSON.stringify(signed)}` : ', never with a sign'}`);
+    }
     // The reference pitch: a value out of range is said beside the field,
     // the last good one is kept across visits, and the reference tone
     // sounds at it in the page's output until pressed again.
@@ -303,6 +345,84 @@ for (const [browserName, makePage] of browsers) {
             const [, after] = await page.evaluate(loudest);
             check(Math.abs(hz - 442) < 3 && db > -40 && after < -90,
                 `${browserName}: the reference tone sounds at ${hz.toFixed(1)} Hz (${db.toFixed(0)} dB), then stops (${after.toFixed(0)} dB)`);
+        } finally {
+            await page.close();
+        }
+    }
+    // Several microphones (Chromium's fake capture offers three, each
+    // playing the recording; Firefox's one PulseAudio source is not a
+    // list): choosing another while tuning ends the tracks in use and
+    // captures from the chosen one, which the list then shows, still tuning.
+    if (browserName === 'Chromium') {
+        const read = `JSON.stringify({ field: !document.getElementById('microphone-field').hidden,
+            options: [...document.getElementById('microphone').options].map((o) => o.value),
+            selected: document.getElementById('microphone').value, streams: streams.length,
+            ended: streams.slice(0, -1).every((s) => s.getTracks().every((t) => t.readyState === 'ended')),
+            device: streams.at(-1)?.getAudioTracks()[0].getSettings().deviceId,
+            live: streams.at(-1)?.getAudioTracks()[0].readyState, note: document.getElementById('note').textContent })`;
+        const { extra: { before, other, after } } = await showing(makePage, { wav: render(0, 69) }, (n) => n === 'A4', 20, {
+            more: async (page) => {
+                let before = JSON.parse(await page.evaluate(read));
+                for (let i = 0; i < 20 && !before.field; ++i) { // the list is filled once capture has started
+                    await pause(100);
+                    before = JSON.parse(await page.evaluate(read));
+                }
+                const other = before.options.find((id) => id !== before.selected) ?? '';
+                await page.evaluate(choose('microphone', other));
+                let after = before;
+                for (let i = 0; i < 50 && !(after.streams > 1 && after.note === 'A4'); ++i) {
+                    await pause(200);
+                    after = JSON.parse(await page.evaluate(read));
+                }
+                return { before, other, after };
+            } });
+        check(before.field && before.options.length > 1 && before.device === before.selected && other !== ''
+            && after.streams === 2 && after.ended && after.device === other && after.live === 'live'
+            && after.selected === other && after.note === 'A4',
+            `${browserName}: ${before.options.length} microphones, the list ${before.field ? 'shown' : 'hidden'}; ` +
+            `choosing another (${other.slice(0, 8)}) ${after.ended ? 'ends the first' : 'leaves the first open'} and ` +
+            `captures from ${after.device?.slice(0, 8)} (${after.live}; ${after.streams} streams in all), the list ` +
+            `showing ${after.selected.slice(0, 8)}, the page ${JSON.stringify(after.note)}`);
+    }
+    // Installable as Chromium sees it: the manifest parsed without errors,
+    // a name, standalone, start and scope inside the page, its theme colour
+    // the page's meta tag's (for the dark setting the test gives), every
+    // icon loading at the size it declares, and no installability error.
+    if (browserName === 'Chromium') {
+        const page = await makePage({});
+        try {
+            await page.open('', false);
+            await page.send('Page.enable', {});
+            for (let i = 0; i < 100 && await page.evaluate(`document.readyState`) !== 'complete'; ++i) await pause(100);
+            const { errors, manifest } = await page.send('Page.getAppManifest', {});
+            const inside = (u) => typeof u === 'string' && u.startsWith(url);
+            // Colours compared as the page computes them.
+            const colour = (c) => page.evaluate(`(() => { const e = document.createElement('i');
+                e.style.color = ${JSON.stringify(c)}; document.body.append(e);
+                const v = getComputedStyle(e).color; e.remove(); return v; })()`);
+            const meta = await page.evaluate(`[...document.querySelectorAll('meta[name=theme-color]')]
+                .find((m) => !m.media || matchMedia(m.media).matches)?.content ?? ''`);
+            const themed = meta !== '' && manifest?.themeColor !== undefined
+                && await colour(meta) === await colour(manifest.themeColor);
+            // Each icon as the page loads it: its pixels, against "sizes" ("0x0" for an SVG's "any").
+            const icons = await page.evaluate(`Promise.all(${JSON.stringify(manifest?.icons ?? [])}.map(async (i) => {
+                const img = new Image();
+                img.src = i.url;
+                try { await img.decode(); } catch { return i.url + ': does not load'; }
+                const size = img.naturalWidth + 'x' + img.naturalHeight;
+                return i.sizes === '0x0' || i.sizes === size ? '' : i.url + ': ' + size + ', declared ' + i.sizes;
+            }))`);
+            const wrong = icons.filter((t) => t !== '');
+            const { installabilityErrors } = await page.send('Page.getInstallabilityErrors', {});
+            const refused = installabilityErrors.map((e) => e.errorId);
+            check(errors.length === 0 && manifest?.name && manifest.display === 'kStandalone'
+                && inside(manifest.startUrl) && inside(manifest.scope) && themed && icons.length > 0
+                && wrong.length === 0 && refused.length === 0,
+                `${browserName}: installable: ${JSON.stringify(manifest?.name)}, ${manifest?.display}, ` +
+                `start ${manifest?.startUrl}, scope ${manifest?.scope}, theme ${manifest?.themeColor} ` +
+                `(meta ${meta}), ${icons.length} icons${wrong.length ? ` (${wrong.join('; ')})` : ''}; ` +
+                `manifest errors: ${errors.map((e) => e.message).join('; ') || 'none'}; ` +
+                `installability errors: ${refused.join(', ') || 'none'}`);
         } finally {
             await page.close();
         }

@@ -11,7 +11,9 @@ const which = (p) => spawnSync('sh', ['-c', `command -v ${p}`], { encoding: 'utf
 export const chromium = process.env.CHROMIUM || which('chromium') || which('chromium-browser');
 export { which };
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm' };
+// As a web server types them: Chromium takes no icon of another type for an app.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 
 // Serves `dir`; `route(path)` may answer a path otherwise: a status code, or
 // another path to serve.
