@@ -194,6 +194,7 @@ def main():
     quick = "--quick" in args
     args = [a for a in args if a != "--quick"]
     doc = figures.take_check_option(args, __doc__)
+    written = figures.take_write_option(args, __doc__)
     if len(args) != 1:
         sys.exit(__doc__)
     if doc and not all(audio.have_fluidsynth(font) for font in audio.FONTS):
@@ -209,6 +210,8 @@ def main():
         speed(args[0], directory)
     if doc:
         figures.check_rows(doc, tables.getvalue())
+    if written:
+        figures.write_between(written, "tuner_bench.py", tables.getvalue())
 
 
 if __name__ == "__main__":

@@ -46,16 +46,20 @@ typedef struct {
 
 /* What the display shows after the latest analysis. */
 typedef struct {
-    int sounding;     /* 1 while a note is held, else 0 and the fields below are empty */
+    int sounding; /* 1 while a note is held, else 0 and the fields below are empty */
     /* The written note: the sounding pitch moved by the transposition and
      * spelt with sharps or flats as set; name and midiNote always agree. */
     char name[TUNEPITCH_TUNER_NAME_SIZE]; /* "A4", "C#5", "Db5"; "" with no note */
-    int midiNote;     /* 69 for A4; -1 with no note */
+    int midiNote;                         /* 69 for A4; -1 with no note */
     double frequency; /* Hz measured (sounding, not transposed), the median of the latest analyses; 0 with no note */
     double cents;     /* from the note's pitch at the reference, MIN_CENTS to MAX_CENTS above; 0 with no note */
     double level;     /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
     double time;      /* seconds of audio up to the end of the latest analysis */
     unsigned long analyses;
+    /* Notes begun since creation or reset; it also counts the held note
+     * struck again (a rise in level after a dip), so a change of it with
+     * the same name is a new note. */
+    unsigned long notes;
 } TunepitchDisplay;
 
 typedef struct TunepitchTuner TunepitchTuner;
