@@ -29,6 +29,9 @@
  * comparing it with its double means nothing. */
 #define CLEAN_PERIOD 0.02
 #define HALF_RATIO 2.5
+/* The first analyses of a note (0.3 s), when a held octave below may
+ * still give way to the note. */
+#define YOUNG_ANALYSES 52
 /* A new note shows once this many successive analyses (17 ms) agree on
  * its name and lie within STEADY_CENTS of each other (an attack that
  * scoops up into the note does not show the note below); one an octave
@@ -275,14 +278,17 @@ static int octaveApart(const char *a, const char *b) {
 }
 
 /* The lag itself, or a half, a third or a quarter of it where the signal
- * repeats nearly as well: an attack or a looped sample can lock a note
- * onto a multiple of its period.  Highest first. */
-static size_t highestPart(const Detector *d, size_t lag) {
+ * repeats nearly as well (an attack or a looped sample can lock a note
+ * onto a multiple of its period), or, early in a note (`young`), where it
+ * repeats as cleanly as rounding allows (a flute's note over a faint tone
+ * an octave below).  Highest first. */
+static size_t highestPart(const Detector *d, size_t lag, int young) {
     const double depth = detectorDepth(d, lag);
     for (size_t k = 4; k >= 2; --k) {
         const size_t part =
             detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k), (size_t)(1.03 * (double)lag / (double)k) + 1);
-        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD && detectorDepth(d, part) <= HALF_RATIO * depth)
+        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
+            (detectorDepth(d, part) <= HALF_RATIO * depth || (young && d->normalised[part] < CLEAN_PERIOD)))
             return part;
     }
     return lag;
@@ -301,7 +307,7 @@ static size_t newLag(const Detector *d) {
             break;
         lag = twice;
     }
-    return highestPart(d, lag);
+    return highestPart(d, lag, 0);
 }
 
 /* The held note's lag in this analysis, if its dip is still there. */
@@ -310,7 +316,7 @@ static size_t followedLag(const TunepitchTuner *t) {
     const size_t lag =
         detectorDipIn(d, (size_t)floor(t->period / t->followSpread), (size_t)ceil(t->period * t->followSpread));
     if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
-    return highestPart(d, lag);
+    return highestPart(d, lag, t->sinceStrike < YOUNG_ANALYSES);
 }
 
 static int isHum(double hz) {
