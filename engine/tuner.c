@@ -63,23 +63,29 @@
 #define FLOOR_RISE 0.02
 /* A harmonic of the held or last note (its period a half, a third or a
  * quarter of the note's) does not show while the level falls more than
- * FALL_DB over FALL_SPAN analyses (23 ms), RELEASE_DB or more under the
- * note's peak: in a release the upper partials outlive the fundamental,
- * and are no new note.  A rise of
- * REATTACK_DB from a dip as deep under the held note's peak, within the
- * last RECENT analyses (46 ms), is the held note struck again. */
+ * FALL_DB over the last RECENT analyses (46 ms), RELEASE_DB or more under
+ * the note's peak: in a release or a decay the upper partials outlive the
+ * fundamental, and are no new note.  RISE_DB over FALL_SPAN analyses
+ * (23 ms) is a steep onset.  A rise of REATTACK_DB within FALL_SPAN, from
+ * a dip as deep under the held note's peak to within STRIKE_BELOW_PEAK_DB
+ * of it, is the held note struck again. */
 #define RECENT 8
 #define FALL_SPAN 4
-#define FALL_DB 2.0
+#define FALL_DB 1.0
 #define RELEASE_DB 12.0
 #define RISE_DB 6.0
 #define REATTACK_DB 9.0
+#define STRIKE_BELOW_PEAK_DB 12.0
 /* Mains hum (50 or 60 Hz and its second and third harmonics, within
  * HUM_SPREAD) is the room's, like its noise: it is a note only when it
  * rises by REATTACK_DB within the last RISE_AGE analyses (a string
  * plucked at that pitch), not when it is simply there. */
 #define HUM_SPREAD 0.005
 #define RISE_AGE 16
+/* Hum read steadily for this many analyses (0.17 s) with no note is
+ * taken out by notches at its three frequencies, of this quality. */
+#define HUM_LEARNED 30
+#define NOTCH_Q 30.0
 /* Analyses whose median is displayed. */
 #define HISTORY 7
 /* The analysed band: an 8th-order low-pass at 4.6 kHz takes out what
@@ -116,6 +122,16 @@ static Biquad biquadOf(double rate, double hz, double q) {
     return f;
 }
 
+/* The bilinear notch of quality `q` at `hz`. */
+static Biquad notchOf(double rate, double hz, double q) {
+    const double w = 2.0 * 3.14159265358979323846 * hz / rate, alpha = sin(w) / (2.0 * q), norm = 1.0 / (1.0 + alpha);
+    Biquad f = {0};
+    f.b0 = f.b2 = norm;
+    f.b1 = f.a1 = -2.0 * cos(w) * norm;
+    f.a2 = (1.0 - alpha) * norm;
+    return f;
+}
+
 static double biquadRun(Biquad *f, double x) {
     const double y = f->b0 * x + f->z1;
     f->z1 = f->b1 * x - f->a1 * y + f->z2;
@@ -132,6 +148,8 @@ struct TunepitchTuner {
     double followSpread, steadyLimit;
     Detector detector;
     Biquad lowPass[LOW_PASS_SECTIONS];
+    Biquad notch[3];
+    int notched; /* the notches are on */
     /* Sums and sums of squares of the last three hops (the window) and of
      * the current one, in the band and unfiltered. */
     double hops[3][4], sums[4];
@@ -150,8 +168,11 @@ struct TunepitchTuner {
      * began or was struck again, the analyses since then, and how many
      * analyses more a re-attack may wait for the note's own pitch. */
     double levels[RECENT];
+    /* The same over at least one and a half periods of the held note, so
+     * that a low note's level does not swing with its phase. */
+    double strikes[RECENT];
     int levelsAt;
-    double peakDb, lastPeriod;
+    double peakDb, troughDb, lastPeriod;
     int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
     unsigned long notes;
     /* The candidate for a new note, and its latest periods. */
@@ -174,13 +195,14 @@ static void resetState(TunepitchTuner *t) {
     t->period = 0.0;
     t->missing = t->agreeing = 0;
     t->historyCount = t->historyAt = 0;
-    for (int i = 0; i < RECENT; ++i) t->levels[i] = SILENCE_DB;
+    for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
     t->levelsAt = t->sinceStrike = t->reattackWait = 0;
-    t->peakDb = SILENCE_DB;
+    t->peakDb = t->troughDb = SILENCE_DB;
     t->lastPeriod = 0.0;
     t->sinceRise = RISE_AGE + 1;
     t->sinceNoise = QUIET_AGE + 1;
     t->humRun = 0;
+    t->notched = 0;
     t->notes = 0;
     memset(&t->display, 0, sizeof t->display);
     t->display.midiNote = -1;
@@ -319,10 +341,14 @@ static size_t followedLag(const TunepitchTuner *t) {
     return highestPart(d, lag, t->sinceStrike < YOUNG_ANALYSES);
 }
 
-static int isHum(double hz) {
-    for (int k = 1; k <= 3; ++k)
-        if (fabs(hz / (50.0 * k) - 1.0) < HUM_SPREAD || fabs(hz / (60.0 * k) - 1.0) < HUM_SPREAD) return 1;
-    return 0;
+/* The mains frequency whose hum `hz` is (its first, second or third
+ * harmonic), or 0. */
+static double humOf(double hz) {
+    for (int k = 1; k <= 3; ++k) {
+        if (fabs(hz / (50.0 * k) - 1.0) < HUM_SPREAD) return 50.0;
+        if (fabs(hz / (60.0 * k) - 1.0) < HUM_SPREAD) return 60.0;
+    }
+    return 0.0;
 }
 
 /* Whether `period` is a half, a third or a quarter of `of`, within 3 %. */
@@ -376,6 +402,7 @@ static void shiftHops(TunepitchTuner *t) {
     memcpy(t->hops[2], t->sums, sizeof t->sums);
     memset(t->sums, 0, sizeof t->sums);
     for (int k = 0; k < LOW_PASS_SECTIONS; ++k) flush(&t->lowPass[k]);
+    for (int k = 0; k < 3; ++k) flush(&t->notch[k]);
 }
 
 static void analyse(TunepitchTuner *t) {
@@ -399,8 +426,17 @@ static void analyse(TunepitchTuner *t) {
     double least = level;
     for (int i = 0; i < RECENT; ++i)
         if (t->levels[i] < least) least = t->levels[i];
+    size_t strikeSpan = W;
+    if (t->sounding && 1.5 * t->period > (double)strikeSpan) strikeSpan = (size_t)(1.5 * t->period);
+    if (strikeSpan > span) strikeSpan = span;
+    double strikeEnergy = 0.0;
+    for (size_t j = span - strikeSpan; j < span; ++j) strikeEnergy += (double)t->frame[j] * t->frame[j];
+    const double strikeSquare = strikeEnergy / (double)strikeSpan;
+    const double strike = strikeSquare > 1e-12 ? 10.0 * log10(strikeSquare) : SILENCE_DB;
+    const double strikeBefore = t->strikes[(t->levelsAt + RECENT - FALL_SPAN) % RECENT];
+    t->strikes[t->levelsAt] = strike;
     const double before = t->levels[(t->levelsAt + RECENT - FALL_SPAN) % RECENT];
-    const int falling = level < before - FALL_DB && level < t->peakDb - RELEASE_DB;
+    const int falling = level < t->levels[t->levelsAt] - FALL_DB && level < t->peakDb - RELEASE_DB;
     const int rising = level > before + RISE_DB;
     /* Not at the start, where the window fills from nothing. */
     if (t->display.analyses > RECENT + 3 && level >= least + REATTACK_DB)
@@ -410,11 +446,17 @@ static void analyse(TunepitchTuner *t) {
     t->levels[t->levelsAt] = level;
     t->levelsAt = (t->levelsAt + 1) % RECENT;
     if (t->sounding) {
-        if (level > t->peakDb) t->peakDb = level;
-        if (++t->sinceStrike > RECENT && least <= t->peakDb - REATTACK_DB && level >= least + REATTACK_DB) {
-            t->peakDb = level;
+        /* A dip under the peak, then a steep rise out of it back near the
+         * peak: a looped sample's slow swell out of a deep dip is none. */
+        if (++t->sinceStrike > RECENT && t->troughDb <= t->peakDb - REATTACK_DB &&
+            strike >= strikeBefore + REATTACK_DB && strike >= t->peakDb - STRIKE_BELOW_PEAK_DB) {
+            t->peakDb = t->troughDb = strike;
             t->sinceStrike = 0;
             t->reattackWait = END_ANALYSES;
+        } else if (strike > t->peakDb) {
+            t->peakDb = t->troughDb = strike;
+        } else if (strike < t->troughDb) {
+            t->troughDb = strike;
         }
     }
 
@@ -436,8 +478,13 @@ static void analyse(TunepitchTuner *t) {
             lag = fresh;
     }
     const double period = lag != 0 ? detectorRefine(d, lag) : 0.0;
-    const int hum = period > 0.0 && isHum(d->rate / period);
+    const double mains = period > 0.0 ? humOf(d->rate / period) : 0.0;
+    const int hum = mains > 0.0;
     t->humRun = hum ? t->humRun + 1 : 0;
+    if (!t->sounding && !t->notched && t->humRun >= HUM_LEARNED) {
+        for (int k = 0; k < 3; ++k) t->notch[k] = notchOf(d->rate, mains * (k + 1), NOTCH_Q);
+        t->notched = 1;
+    }
     /* While the level still rises steeply at an onset, a pitch whose half
      * period also repeats may be the octave below the note (a flute's
      * breath before the note speaks): it waits for the rise to end. */
@@ -509,7 +556,7 @@ static void analyse(TunepitchTuner *t) {
             endNote(t);
             t->sounding = 1;
             ++t->notes;
-            t->peakDb = level;
+            t->peakDb = t->troughDb = level;
             t->sinceStrike = t->reattackWait = 0;
             t->lastPeriod = period;
             memcpy(t->name, name, sizeof name);
@@ -557,7 +604,9 @@ unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t c
     const size_t span = t->detector.span, hop = t->detector.hop;
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
-        const double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
+        double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
+        if (t->notched)
+            for (int k = 0; k < 3; ++k) x = biquadRun(&t->notch[k], x);
         double band = x;
         for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&t->lowPass[k], band);
         t->sums[0] += band;

@@ -346,6 +346,7 @@ TEST_P(Note, IsNamedInItsOwnOctave) {
         ++shown;
     }
     EXPECT_GT(shown, 0);
+    EXPECT_EQ(all.back().notes, 1u);  // one note: no re-attack in a rise or a decay
     if (c.endsSilent) {
         EXPECT_FALSE(all.back().sounding);
     }
@@ -396,6 +397,41 @@ INSTANTIATE_TEST_SUITE_P(
                  0.05, 0.5},
         NoteCase{"A0", 384000, [](double rate) { return tone(hzOf(21), 0.5, rate, -6); }, "A0", 0.1, 0.5},
         NoteCase{"C8", 384000, [](double rate) { return tone(hzOf(108), 0.5, rate, -6); }, "C8", 0.05, 0.5},
+        // A release whose fundamental dies at 300 dB a second while the
+        // second harmonic, 14 dB down, dies at 60: no E3 after the E2.
+        NoteCase{"E2 released, its second harmonic outliving it", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(1.6 * rate));
+                     const double f = hzOf(40), pi = std::numbers::pi;
+                     for (std::size_t i = 0; i < out.size(); ++i) {
+                         const double t = static_cast<double>(i) / rate, r = std::max(0.0, t - 0.5);
+                         const double g = std::pow(10.0, -15.0 * r), g2 = std::pow(10.0, -3.0 * r - 0.7);
+                         const double second = r > 0.0 ? std::max(g, g2) : 1.0;
+                         out[i] =
+                             static_cast<float>(0.25 * (g * (std::sin(2 * pi * f * t) + 0.3 * std::sin(6 * pi * f * t) +
+                                                             0.2 * std::sin(8 * pi * f * t)) +
+                                                        0.5 * second * std::sin(4 * pi * f * t)));
+                     }
+                     return out;
+                 },
+                 "E2", 0.05, 0.5},
+        // An onset rising 40 dB in 60 ms over a tone an octave below that
+        // dies in 20 ms (a flute's breath before its note speaks): A5
+        // from the start, never A4.
+        NoteCase{"A5 over a fading tone an octave below at its onset", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(0.6 * rate));
+                     const double f = hzOf(81), pi = std::numbers::pi;
+                     for (std::size_t i = 0; i < out.size(); ++i) {
+                         const double t = static_cast<double>(i) / rate;
+                         const double rise = std::pow(10.0, 2.0 * std::min(1.0, t / 0.06) - 2.0);
+                         out[i] = static_cast<float>(
+                             0.3 * rise *
+                             (std::sin(2 * pi * f * t) + 0.5 * std::exp(-t / 0.02) * std::sin(pi * f * t + 0.3)));
+                     }
+                     return out;
+                 },
+                 "A5", 0.06, 0.6},
         // A note over hum, at first 20 dB louder and decaying 40 dB a
         // second: it keeps its name down to the hum (0.5 s after its
         // onset), and the hum before and after it is no note.
@@ -407,6 +443,51 @@ INSTANTIATE_TEST_SUITE_P(
                      return mixAt(hum(50, 3, rate, -30), note, 0.5, rate);
                  },
                  "A2", 0.55, 0.85, true}));
+
+// After a change of reference with A4 held, the name and the MIDI note
+// agree from the next analysis: 440 Hz is A#4 (MIDI 70) at A4 = 415.
+TEST(Engine, RenamesAtOnceAfterAReferenceChange) {
+    Tuner tuner(44100);
+    const auto note = tone(440, 0.6, 44100, -12);
+    const std::size_t half = note.size() / 2;
+    const auto before = displays(tuner.t, std::vector<float>(note.begin(), note.begin() + half));
+    ASSERT_STREQ(before.back().name, "A4");
+    ASSERT_EQ(tunepitchTunerSetReference(tuner.t, 415.0), 1);
+    for (const TunepitchDisplay &d : displays(tuner.t, std::vector<float>(note.begin() + half, note.end()))) {
+        ASSERT_TRUE(d.sounding) << d.time;
+        EXPECT_STREQ(d.name, "A#4") << d.time;
+        EXPECT_EQ(d.midiNote, 70) << d.time;
+        EXPECT_NEAR(d.frequency, 440.0, 0.05) << d.time;
+    }
+}
+
+// Four strokes of A3, 0.35 s each and 50 ms apart, are four notes; one
+// long decaying note is one.
+TEST(Engine, CountsEachStrokeOfARepeatedNote) {
+    const double rate = 44100;
+    std::vector<float> strokes(std::size_t(0.3 * rate), 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        auto stroke = tone(hzOf(57), 0.35, rate, -9, {1, 2, 3});
+        for (std::size_t i = 0; i < stroke.size(); ++i)
+            stroke[i] *= static_cast<float>(std::exp(-3.0 * static_cast<double>(i) / rate));
+        strokes = strokes + stroke + std::vector<float>(std::size_t(0.05 * rate), 0.0f);
+    }
+    Tuner tuner(rate);
+    const auto shown = displays(tuner.t, strokes + std::vector<float>(std::size_t(0.3 * rate), 0.0f));
+    for (const TunepitchDisplay &d : shown) {
+        if (d.sounding) {
+            EXPECT_STREQ(d.name, "A3") << d.time;
+        }
+    }
+    EXPECT_EQ(shown.back().notes, 4u);
+    EXPECT_FALSE(shown.back().sounding);
+
+    Tuner once(rate);
+    auto decay = tone(hzOf(57), 2.0, rate, -9, {1, 2, 3});
+    for (std::size_t i = 0; i < decay.size(); ++i)
+        decay[i] *= static_cast<float>(std::exp(-2.0 * static_cast<double>(i) / rate));
+    EXPECT_EQ(displays(once.t, decay).back().notes, 1u);
+}
 
 TEST(Engine, RefusesWhatItCannotServe) {
     const TunepitchNaming none{nullptr, convertApproxFreqToPitchString};
