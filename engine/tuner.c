@@ -269,7 +269,8 @@ void tunepitchTunerSetFlats(TunepitchTuner *t, int flats) { t->flats = flats != 
  * letter (the sharps it gives are never B# or E#). */
 static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
     if (name[0] == '\0' || name[1] != '#') return;
-    name[0] = name[0] == 'G' ? 'A' : (char)(name[0] + 1);
+    static const char next[] = "BCDEFGA";
+    if (name[0] >= 'A' && name[0] <= 'G') name[0] = next[name[0] - 'A'];
     name[1] = 'b';
 }
 

@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Engine, RenamesAtOnceAfterAReferenceChange) {
     Tuner tuner(44100);
     const auto note = tone(440, 0.6, 44100, -12);
-    const std::size_t half = note.size() / 2;
+    const auto half = static_cast<std::ptrdiff_t>(note.size() / 2);
     const auto before = displays(tuner.t, std::vector<float>(note.begin(), note.begin() + half));
     ASSERT_STREQ(before.back().name, "A4");
     ASSERT_EQ(tunepitchTunerSetReference(tuner.t, 415.0), 1);
