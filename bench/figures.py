@@ -28,3 +28,29 @@ def check_rows(doc, measured):
     if missing:
         sys.exit(1)
     print(f"{doc} shows all {len(rows)} measured rows")
+
+
+def take_write_option(args, usage):
+    """Removes --write DOC from args; returns DOC, or None."""
+    if "--write" not in args:
+        return None
+    at = args.index("--write")
+    if at + 1 >= len(args):
+        sys.exit(usage)
+    doc = args[at + 1]
+    del args[at:at + 2]
+    return doc
+
+
+def write_between(doc, name, measured):
+    """Replaces what doc shows between its markers for `name` with the
+    measured text."""
+    begin, end = f"<!-- {name}: begin -->\n", f"<!-- {name}: end -->"
+    with open(doc, encoding="utf-8") as f:
+        text = f.read()
+    at, stop = text.find(begin), text.find(end)
+    if at < 0 or stop < at:
+        sys.exit(f"{doc} has no markers {begin.strip()} and {end}")
+    with open(doc, "w", encoding="utf-8") as f:
+        f.write(text[:at + len(begin)] + measured + text[stop:])
+    print(f"{doc}: rewrote the tables of {name}")

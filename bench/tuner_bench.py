@@ -2,15 +2,20 @@
 # SPDX-License-Identifier: MIT
 """The tuner's accuracy, latency and speed, as the tables of docs/tuner.md.
 
-    bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--check DOC]
+    bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC | --write DOC]
 
-Renders pure tones, harmonic tones without a fundamental, quiet notes and
-every note of each instrument's range from two General MIDI sound fonts
-(fluidsynth, dry), runs tunepitch-tune --trace on each, and judges what it
-shows against what was played.  --quick plays one sound font and fewer
-tones.  --check fails unless DOC shows every row of the accuracy tables
-as measured (the speed, a time, is for reading only); it exits 77 without
-fluidsynth and both sound fonts."""
+Renders pure tones, harmonic tones without a fundamental, quiet notes,
+sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
+tones, notes over hum, every note of each instrument's range from four
+General MIDI sound fonts (TimGM6mb, FluidR3, MuseScore General by
+fluidsynth, dry; freepats by timidity) and the piano's low strings against
+their partials; runs tunepitch-tune --trace on each, judges what it shows
+against what was played, and prints whether each goal is met.  --quick
+plays one sound font and fewer tones; --fonts names the sound fonts.
+--check fails unless DOC shows every row of the accuracy tables as
+measured (the speed, a time, is for reading only; it exits 77 without the
+sound fonts asked for); --write rewrites DOC's tables between its markers.
+A line on standard error tells each step."""
 import array
 import contextlib
 import io
@@ -29,6 +34,10 @@ import audio  # tests/support, on PYTHONPATH
 import figures
 
 STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 0.1 cent
+FLASH = 0.017  # seconds: another name shown this long at an attack or a release counts
+RELEASE = 0.5  # seconds after a note's end in which its own name may still show
+# Figures the goals are judged on, filled by the tables.
+NOISY, PIANO, HUM, REAL, TONES, PURE = {}, {}, {}, {}, {}, []
 
 
 def trace(tuner, path, *args):
@@ -85,10 +94,13 @@ def pure_tones(tuner, directory, quick):
     for rate in (44100,) if quick else (44100, 48000):
         for cents in (0.0, 13.0, -27.0):
             for peak in (-6.0, -50.0):
+                progress(f"pure tones at {rate} Hz, {cents:+.0f} c, {peak:.0f} dBFS")
                 path = os.path.join(directory, "tones.wav")
                 audio.write_float_wav(path, audio.tone([audio.hz_of(n, cents) for n in notes], 1.0, rate, peak), rate)
                 results, silent = judge(trace(tuner, path), notes, 1.0, cents)
                 worst = max(results, key=lambda r: r["error"])
+                PURE.append((max(r["latency"] for r in results if r["note"] >= 40), max(r["end"] for r in results),
+                             worst["error"]))
                 print(f"| {rate} | {cents:+.0f} c | {peak:.0f} dBFS | {len(notes)} | "
                       f"{sum(r['right'] for r in results)} | {worst['error']:.2f} c ({audio.name_of(worst['note'])}) | "
                       f"{ms(r['latency'] for r in results if r['note'] >= 40)} ms | "
@@ -97,32 +109,43 @@ def pure_tones(tuner, directory, quick):
     print()
 
 
-def real_notes(tuner, directory, quick):
+def real_notes(tuner, directory, fonts):
     print("### Real notes\n")
     print("Every note of each instrument's usual range from the recorded samples of a General MIDI sound font, "
-          "played by fluidsynth without chorus or reverb, 1 s each after 0.8 s of silence.\n")
+          "played without chorus or reverb by fluidsynth (freepats: by timidity with its defaults, 16-bit with "
+          "dither and noise shaping), 1 s each after 0.8 s of silence.  Flashes: another name shown for 17 ms or "
+          "more at an attack or a release; names in the gaps: any other name between notes, or the note's own "
+          "more than 0.5 s after its end.\n")
     print("| Sound font | Instrument (GM program) | Range | Notes | Named right | Wrong names shown | "
-          "Names in silence | Latency from E2, median / worst |")
-    print("|---|---|---|---|---|---|---|---|")
-    totals = {}
-    for font in ("TimGM6mb",) if quick else ("TimGM6mb", "FluidR3"):
+          "Flashes | Names in the gaps | Latency from E2, median / worst |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for font in fonts:
         if not audio.have_fluidsynth(font):
-            print(f"| {font} | (not installed) | | | | | | |")
+            print(f"| {font} | (not installed: {audio.PACKAGES[font]}) | | | | | | | |")
             continue
         for instrument, (program, low, high) in audio.INSTRUMENTS.items():
+            if font == "freepats" and instrument == "choir":
+                print(f"| {font} | {instrument} ({program}) | (not in freepats) | | | | | | |")
+                continue
+            progress(f"{font} {instrument}")
             notes = list(range(low, high + 1))
-            results, silent = judge(trace(tuner, audio.render(directory, instrument, notes, font)), notes, 1.0)
+            lines = trace(tuner, audio.render(directory, instrument, notes, font))
+            results, _ = judge(lines, notes, 1.0)
             right = sum(r["right"] for r in results)
             wrong = " ".join(f"{audio.name_of(r['note'])}:{'/'.join(r['wrong']) or 'none'}"
                              for r in results if not r["right"])
-            t = totals.setdefault(font, [0, 0])
-            t[0] += len(notes)
-            t[1] += right
+            octave = sum(1 for r in results if any(w.rstrip("-0123456789") == audio.name_of(r["note"]).rstrip(
+                "-0123456789") for w in r["wrong"]))
+            flash, gaps = flashes(lines, notes, 1.0), names_in_gaps(lines, notes, 1.0)
+            t = REAL.setdefault(font, [0, 0, 0, 0, 0])
+            for k, v in enumerate((len(notes), right, octave, flash, gaps)):
+                t[k] += v
             print(f"| {font} | {instrument} ({program}) | {audio.name_of(low)} to {audio.name_of(high)} | "
-                  f"{len(notes)} | {right} | {wrong or 'none'} | {len(silent)} | "
+                  f"{len(notes)} | {right} | {wrong or 'none'} | {flash} | {gaps} | "
                   f"{ms(r['latency'] for r in results if r['note'] >= 40)} ms |")
-    for font, (n, right) in totals.items():
-        print(f"| {font} | all | | {n} | {right} ({100.0 * right / n:.1f} %) | | | |")
+    for font, (n, right, octave, flash, gaps) in REAL.items():
+        print(f"| {font} | all | | {n} | {right} ({100.0 * right / n:.1f} %) | {octave} notes with an octave "
+              f"name | {flash} | {gaps} | |")
     print()
 
 
@@ -170,6 +193,288 @@ def quiet_and_missing(tuner, directory):
     print()
 
 
+def progress(what):
+    """One line on standard error per step, so a long run shows where it is."""
+    print(f"tuner_bench: {what}", file=sys.stderr, flush=True)
+
+
+def flashes(lines, notes, seconds):
+    """Other names shown for FLASH or longer from each onset to the next
+    (the previous note's name before the first right one aside)."""
+    count = 0
+    for i, note in enumerate(notes):
+        start = audio.onset(i)
+        until = audio.onset(i + 1) if i + 1 < len(notes) else math.inf
+        previous = audio.name_of(notes[i - 1]) if i > 0 else None
+        right_seen = False
+        for at, line in enumerate(lines):
+            if not start <= line[0] < until or not line[1]:
+                continue
+            if line[1] == audio.name_of(note):
+                right_seen = True
+                continue
+            if line[1] == previous and not right_seen:
+                continue
+            if at > 0 and lines[at - 1][1] == line[1]:
+                continue  # counted from the change that showed it
+            end = next((l[0] for l in lines[at + 1:] if l[1] != line[1]), until)
+            if end - line[0] >= FLASH:
+                count += 1
+    return count
+
+
+def names_in_gaps(lines, notes, seconds):
+    """Names shown between notes other than the note just ended, or any
+    name more than RELEASE after its end, and before the first note."""
+    shown = 0
+    for i in range(-1, len(notes)):
+        start = audio.onset(i) + seconds if i >= 0 else 0.0
+        until = audio.onset(i + 1) if i + 1 < len(notes) else math.inf
+        own = audio.name_of(notes[i]) if i >= 0 else None
+        shown += sum(1 for at, l in enumerate(lines) if start <= l[0] < until and l[1] and
+                     (l[1] != own or l[0] > start + RELEASE) and (at == 0 or lines[at - 1][1] != l[1]))
+    return shown
+
+
+def hum_samples(mains, count, rate, rms_db):
+    """`mains` Hz with its second and third harmonics at equal amplitude,
+    `rms_db` RMS in all."""
+    a = 10 ** (rms_db / 20) * math.sqrt(2 / 3)
+    w = [2 * math.pi * mains * h / rate for h in (1, 2, 3)]
+    return [a * (math.sin(w[0] * i) + math.sin(w[1] * i) + math.sin(w[2] * i)) for i in range(count)]
+
+
+def not_a_note(tuner, directory):
+    print("### What is no note\n")
+    print("Each sound alone, as 32-bit float WAV at 44.1 kHz; a display of any name counts.\n")
+    print("| Sound | Seconds | Names shown |")
+    print("|---|---|---|")
+    path = os.path.join(directory, "sound.wav")
+    rate = 44100
+    rows = [("DC of 0.1", [0.1] * (3 * rate)), ("DC of 1.0", [1.0] * (3 * rate)),
+            ("20 Hz square wave at 0.3", [0.3 if (i * 40 // rate) % 2 else -0.3 for i in range(3 * rate)])]
+    for db in (-6.0, -20.0, -80.0):
+        sines = array.array("f")
+        for khz in range(5, 21):
+            sines.extend(audio.tone([khz * 1000.0], 0.5, rate, db)[int(audio.GAP_SECONDS * rate):])
+        rows.append((f"sines of 5, 6 ... 20 kHz at {db:.0f} dBFS, 0.5 s each", sines))
+    rows.append(("a 17.64 kHz sine at -80 dBFS", audio.tone([17640.0], 3.0, rate, -80)))
+    for mains in (50, 60):
+        rows.append((f"{mains} Hz hum with its 2nd and 3rd harmonics at -30 dBFS RMS",
+                     hum_samples(mains, 5 * rate, rate, -30)))
+    for what, samples in rows:
+        progress(what)
+        audio.write_float_wav(path, samples, rate)
+        lines = trace(tuner, path)
+        TONES[what] = sum(1 for l in lines if l[1])
+        print(f"| {what} | {len(samples) / rate:.1f} | {TONES[what]} |")
+    print()
+    print("| Sound | Named right | Latency after the disturbance ends |")
+    print("|---|---|---|")
+    rng = random.Random(2)
+    note = audio.tone([440.0], 3.0, rate, -9)[int(audio.GAP_SECONDS * rate):]
+    for what, before in [("A4 at -9 dBFS right after 1 s of white noise at -8 dBFS RMS",
+                          [rng.gauss(0, 10 ** (-7.9 / 20)) for _ in range(rate)]),
+                         ("A4 at -9 dBFS right after 0.1 s of samples of 1e30",
+                          [1e30 if i % 2 else -1e30 for i in range(rate // 10)]),
+                         ("A4 at -9 dBFS over a DC offset of 0.3", [])]:
+        progress(what)
+        samples = before + list(note)
+        if not before:
+            samples = [v + 0.3 for v in note]
+        audio.write_float_wav(path, samples, rate)
+        lines = trace(tuner, path)
+        end = len(before) / rate
+        shown = [l for l in lines if l[1]]
+        right = bool(shown) and all(l[1] == "A4" for l in shown)
+        first = next((l[0] for l in shown if l[1] == "A4"), None)
+        print(f"| {what} | {'yes' if right else 'no: ' + ' '.join(sorted(set(l[1] for l in shown)))} | "
+              f"{'-' if first is None else f'{1000 * (first - end):.0f} ms'} |")
+    print()
+    return rows
+
+
+def noisy_tones(tuner, directory):
+    print("### Noise, 16-bit and quiet tones\n")
+    print("Every fifth note from E2 to C7, 1 s each after 0.8 s of silence, at 44.1 kHz; readings are the "
+          "display's changes from 0.1 s after each onset to its end.\n")
+    print("| Sound | Tones | Named right | Readings within 3 c | Within 0.1 c | Worst cents error |")
+    print("|---|---|---|---|---|---|")
+    rate = 44100
+    notes = list(range(40, 97, 5))
+    path = os.path.join(directory, "noisy.wav")
+    clean = audio.tone([audio.hz_of(n) for n in notes], 1.0, rate, -6)
+    rng = random.Random(3)
+    sigma = 10 ** ((-6 - 3 - 20) / 20)  # the sine's RMS, 3 dB under its peak, less 20 dB
+    for what, write in [("sines at 20 dB SNR (white noise, 32-bit float)",
+                         lambda: audio.write_float_wav(path, [v + rng.gauss(0, sigma) for v in clean], rate)),
+                        ("sines at -50 dBFS as 16-bit WAV",
+                         lambda: audio.write_pcm16_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, rate,
+                                                                        -50), rate))]:
+        progress(what)
+        write()
+        lines = trace(tuner, path)
+        results, _ = judge(lines, notes, 1.0, 0.0)
+        readings = [l for i, n in enumerate(notes) for l in lines
+                    if audio.onset(i) + STABLE_AFTER < l[0] <= audio.onset(i) + 1.0]
+        errors = [abs(l[3]) if l[1] == audio.name_of(notes[i]) else math.inf
+                  for i, n in enumerate(notes) for l in lines
+                  if audio.onset(i) + STABLE_AFTER < l[0] <= audio.onset(i) + 1.0]
+        within3 = 100.0 * sum(e <= 3 for e in errors) / len(errors)
+        within01 = 100.0 * sum(e <= 0.1 for e in errors) / len(errors)
+        print(f"| {what} | {len(notes)} | {sum(r['right'] for r in results)} | {within3:.1f} % of "
+              f"{len(readings)} | {within01:.1f} % | {max(errors):.2f} c |")
+        NOISY[what] = (within3, max(errors))
+    print()
+
+
+def partial_hz(samples, rate, nominal):
+    """The frequency of the strongest partial within 80 cents of
+    `nominal`, from a Hann-windowed DFT of the samples: decimated by three
+    passes of a moving average, searched on a 2-cent grid, then refined
+    by golden section to a hundredth of a cent."""
+    step = max(1, int(rate / (16 * nominal)))
+    x = samples
+    for _ in range(3):
+        run, out = 0.0, []
+        for i, v in enumerate(x):
+            run += v - (x[i - step] if i >= step else 0.0)
+            out.append(run / step)
+        x = out
+    x = x[::step]
+    fs = rate / step
+    n = len(x)
+    xw = [v * (0.5 - 0.5 * math.cos(2 * math.pi * i / (n - 1))) for i, v in enumerate(x)]
+
+    def power(f):
+        w = 2 * math.pi * f / fs
+        c = s = 0.0
+        cw, sw = math.cos(w), math.sin(w)
+        cr, sr = 1.0, 0.0
+        for v in xw:
+            c += v * cr
+            s += v * sr
+            cr, sr = cr * cw - sr * sw, sr * cw + cr * sw
+        return c * c + s * s
+
+    grid = [nominal * 2 ** (c / 1200) for c in range(-80, 81, 2)]
+    best = max(range(len(grid)), key=lambda k: power(grid[k]))
+    lo, hi = grid[max(0, best - 1)], grid[min(len(grid) - 1, best + 1)]
+    g = (math.sqrt(5) - 1) / 2
+    a, b = hi - g * (hi - lo), lo + g * (hi - lo)
+    pa, pb = power(a), power(b)
+    while 1200 * math.log2(hi / lo) > 0.01:
+        if pa > pb:
+            hi, b, pb = b, a, pa
+            a = hi - g * (hi - lo)
+            pa = power(a)
+        else:
+            lo, a, pa = a, b, pb
+            b = lo + g * (hi - lo)
+            pb = power(b)
+    return (lo + hi) / 2
+
+
+def piano_partials(tuner, directory, fonts):
+    print("### The piano's low strings\n")
+    print("Piano A0 to G#2 of each sound font: the median of the displayed Hz from 0.3 to 0.9 s after each onset "
+          "against the fundamental partial of the same rendered note (a DFT of 0.1 to 1.0 s after the onset), "
+          "and the latency of the first right name.\n")
+    print("| Sound font | Notes | Named right | Reading against the partial, median / worst | "
+          "Within 2 c | Latency, median / worst |")
+    print("|---|---|---|---|---|---|")
+    notes = list(range(21, 45))
+    for font in fonts:
+        if not audio.have_fluidsynth(font):
+            print(f"| {font} | (not installed: {audio.PACKAGES[font]}) | | | | |")
+            continue
+        progress(f"piano partials, {font}")
+        path = audio.render(directory, "piano", notes, font)
+        lines = trace(tuner, path)
+        results, _ = judge(lines, notes, 1.0)
+        samples, rate = audio.read_mono(path)
+        offsets = []
+        for i, note in enumerate(notes):
+            start = audio.onset(i)
+            hz = [l[2] for l in lines if l[1] == audio.name_of(note) and start + 0.3 <= l[0] <= start + 0.9]
+            if not hz:
+                offsets.append(math.inf)
+                continue
+            partial = partial_hz(samples[int((start + 0.1) * rate):int((start + 1.0) * rate)], rate,
+                                 audio.hz_of(note))
+            offsets.append(1200 * math.log2(statistics.median(hz) / partial))
+        worst = max(offsets, key=abs)
+        within = sum(abs(o) <= 2 for o in offsets)
+        print(f"| {font} | {len(notes)} | {sum(r['right'] for r in results)} | "
+              f"{statistics.median(offsets):+.1f} / {worst:+.1f} c | {within} | "
+              f"{ms(r['latency'] for r in results)} ms |")
+        PIANO[font] = (within, len(notes), max((r['latency'] or math.inf) for r in results))
+    print()
+
+
+def hum_under_notes(tuner, directory):
+    print("### Notes over mains hum\n")
+    print("Every note of the nylon guitar (TimGM6mb) with hum (the mains frequency and its 2nd and 3rd harmonics, "
+          "-30 dBFS RMS in all) before, between and after the notes.\n")
+    print("| Hum | Notes | Named right | Other names shown | Names in the gaps |")
+    print("|---|---|---|---|---|")
+    if not audio.have_fluidsynth():
+        print("| (fluidsynth and TimGM6mb are needed) | | | | |\n")
+        return
+    program, low, high = audio.INSTRUMENTS["nylon guitar"]
+    notes = list(range(low, high + 1))
+    rendered = audio.render(directory, "nylon guitar", notes)
+    samples, rate = audio.read_mono(rendered)
+    path = os.path.join(directory, "hum.wav")
+    for mains in (50, 60):
+        progress(f"nylon guitar over {mains} Hz hum")
+        h = hum_samples(mains, len(samples), rate, -30)
+        audio.write_float_wav(path, [a + b for a, b in zip(samples, h)], rate)
+        lines = trace(tuner, path)
+        results, _ = judge(lines, notes, 1.0)
+        wrong = sum(1 for r in results if r['wrong'])
+        gaps = names_in_gaps(lines, notes, 1.0)
+        print(f"| {mains} Hz | {len(notes)} | {sum(r['right'] for r in results)} | {wrong} | {gaps} |")
+        HUM[mains] = (sum(r['right'] for r in results), len(notes), gaps)
+    print()
+
+
+def goals():
+    print("### Goals\n")
+    print("| Goal | Measured | Met |")
+    print("|---|---|---|")
+
+    def row(goal, measured, met):
+        print(f"| {goal} | {measured} | {'met' if met else 'missed'} |")
+
+    if PURE:
+        latency, end, error = (max(v[k] for v in PURE) for k in range(3))
+        row("pure tones within 0.1 c once stable", f"worst {error:.2f} c", error <= 0.1)
+        row("latency from E2 up at most 50 ms, no note at most 150 ms after the end",
+            f"worst {1000 * latency:.0f} ms and {1000 * end:.0f} ms", latency <= 0.05 and end <= 0.15)
+    for font, (n, right, octave, flash, gaps) in REAL.items():
+        other = n - right - octave
+        row(f"{font}: every note named right, no octave name, other names at most 1 % of notes, "
+            "no name between notes",
+            f"{right} of {n} right, {octave} with an octave name, {other} with another, {gaps} names in the gaps",
+            right == n and octave == 0 and other <= 0.01 * n and gaps == 0)
+        row(f"{font}: no other name for 17 ms or more at an attack or a release", f"{flash} flashes", flash == 0)
+    for mains, (right, n, gaps) in HUM.items():
+        row(f"notes over {mains} Hz hum keep their names, the hum names nothing",
+            f"{right} of {n}, {gaps} names in the gaps", right == n and gaps == 0)
+    for font, (within, n, latency) in PIANO.items():
+        row(f"{font}: piano A0 to G#2 within 2 c of the fundamental partial, named within 250 ms",
+            f"{within} of {n} within 2 c, latest {1000 * latency:.0f} ms", within == n and latency <= 0.25)
+    for what, (within3, worst) in NOISY.items():
+        if "SNR" in what:
+            row("at 20 dB SNR, 99 % of readings within 3 c", f"{within3:.1f} %", within3 >= 99)
+        else:
+            row(f"{what}: within 0.1 c once stable", f"worst {worst:.2f} c", worst <= 0.1)
+    for what, names in TONES.items():
+        row(f"{what} names nothing", f"{names} names", names == 0)
+    print()
+
+
 # aubio's YIN with the window that reaches A0, run as a peer program.
 PEER = ["aubiopitch", "-p", "yinfast", "-B", "4096", "-H", "512", "-i"]
 
@@ -212,21 +517,36 @@ def main():
     quick = "--quick" in args
     args = [a for a in args if a != "--quick"]
     doc = figures.take_check_option(args, __doc__)
-    if len(args) != 1:
+    written = figures.take_write_option(args, __doc__)
+    fonts = ["TimGM6mb"] if quick else list(audio.FONTS)
+    if "--fonts" in args:
+        at = args.index("--fonts")
+        fonts = args[at + 1].split(",") if at + 1 < len(args) else []
+        del args[at:at + 2]
+    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts):
         sys.exit(__doc__)
-    if doc and not all(audio.have_fluidsynth(font) for font in audio.FONTS):
-        print("fluidsynth and both sound fonts (timgm6mb-soundfont, fluid-soundfont-gm) are needed: skipped")
+    missing = [f for f in fonts if not audio.have_fluidsynth(f)]
+    if doc and missing:
+        print(f"needed for {', '.join(missing)}: {', '.join(audio.PACKAGES[f] for f in missing)} "
+              "(and fluidsynth): skipped")
         sys.exit(77)
     tables = io.StringIO()
     with tempfile.TemporaryDirectory() as directory:
         with contextlib.redirect_stdout(tables):
             pure_tones(args[0], directory, quick)
             quiet_and_missing(args[0], directory)
-            real_notes(args[0], directory, quick)
+            not_a_note(args[0], directory)
+            noisy_tones(args[0], directory)
+            hum_under_notes(args[0], directory)
+            real_notes(args[0], directory, fonts)
+            piano_partials(args[0], directory, fonts)
+            goals()
         sys.stdout.write(tables.getvalue())
         speed(args[0], directory)
     if doc:
         figures.check_rows(doc, tables.getvalue())
+    if written:
+        figures.write_between(written, "tuner_bench.py", tables.getvalue())
 
 
 if __name__ == "__main__":

@@ -166,6 +166,7 @@ typedef struct {
     int json;
     /* The note being listed, as the engine named it at its onset. */
     int sounding;
+    unsigned long notes;
     char name[TUNEPITCH_TUNER_NAME_SIZE];
     int midiNote;
     double onset, loudest;
@@ -195,8 +196,10 @@ static double median(double *v, size_t n) {
  * tune would otherwise flicker between the two. */
 static double zeroWithoutSign(double cents, double step) { return fabs(cents) < step / 2 ? 0.0 : cents; }
 
+/* A new note: the display's name changes, or the engine counts a new
+ * note under the same name (the held note struck again). */
 static int startsNote(const Output *o, const TunepitchDisplay *d) {
-    return d->sounding && (!o->sounding || strcmp(d->name, o->name) != 0);
+    return d->sounding && (!o->sounding || d->notes != o->notes || strcmp(d->name, o->name) != 0);
 }
 
 static void listNote(Output *o) {
@@ -233,6 +236,7 @@ static void show(Output *o, const TunepitchDisplay *d) {
     if (o->sounding && (!d->sounding || starts)) listNote(o);
     if (starts) {
         o->sounding = 1;
+        o->notes = d->notes;
         memcpy(o->name, d->name, sizeof o->name);
         o->midiNote = d->midiNote;
         o->onset = d->time;

@@ -56,6 +56,10 @@ typedef struct {
     double level;     /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
     double time;      /* seconds of audio up to the end of the latest analysis */
     unsigned long analyses;
+    /* Notes begun since creation or reset; it also counts the held note
+     * struck again (a rise in level after a dip), so a change of it with
+     * the same name is a new note. */
+    unsigned long notes;
 } TunepitchDisplay;
 
 typedef struct TunepitchTuner TunepitchTuner;

@@ -29,6 +29,9 @@
  * comparing it with its double means nothing. */
 #define CLEAN_PERIOD 0.02
 #define HALF_RATIO 2.5
+/* The first analyses of a note (0.3 s), when a held octave below may
+ * still give way to the note. */
+#define YOUNG_ANALYSES 52
 /* A new note shows once this many successive analyses (17 ms) agree on
  * its name and lie within STEADY_CENTS of each other (an attack that
  * scoops up into the note does not show the note below); one an octave
@@ -40,6 +43,11 @@
  * as many. */
 #define EDGE_CENTS 30.0
 #define EDGE_FACTOR 2
+/* A new note under the floor's margin needs this many more, and shows
+ * only within QUIET_AGE analyses of unpitched sound at the floor's level:
+ * louder noise has just stopped, and the floor has not yet fallen. */
+#define QUIET_EXTRA 2
+#define QUIET_AGE 16
 /* A held note ends after this many analyses (81 ms) without it. */
 #define END_ANALYSES 14
 /* Levels in dBFS (RMS): nothing below the absolute gate is a note; a new
@@ -53,8 +61,83 @@
 /* The floor follows quieter analyses at once and louder unpitched ones
  * slowly (a time constant of about 50 analyses, 0.3 s). */
 #define FLOOR_RISE 0.02
+/* A harmonic of the held or last note (its period a half, a third or a
+ * quarter of the note's) does not show while the level falls more than
+ * FALL_DB over the last RECENT analyses (46 ms), RELEASE_DB or more under
+ * the note's peak: in a release or a decay the upper partials outlive the
+ * fundamental, and are no new note.  RISE_DB over FALL_SPAN analyses
+ * (23 ms) is a steep onset.  A rise of REATTACK_DB within FALL_SPAN, from
+ * a dip as deep under the held note's peak to within STRIKE_BELOW_PEAK_DB
+ * of it, is the held note struck again. */
+#define RECENT 8
+#define FALL_SPAN 4
+#define FALL_DB 1.0
+#define RELEASE_DB 12.0
+#define RISE_DB 6.0
+#define REATTACK_DB 9.0
+#define STRIKE_BELOW_PEAK_DB 12.0
+/* Mains hum (50 or 60 Hz and its second and third harmonics, within
+ * HUM_SPREAD) is the room's, like its noise: it is a note only when it
+ * rises by REATTACK_DB within the last RISE_AGE analyses (a string
+ * plucked at that pitch), not when it is simply there. */
+#define HUM_SPREAD 0.005
+#define RISE_AGE 16
+/* Hum read steadily for this many analyses (0.17 s) with no note is
+ * taken out by notches at its three frequencies, of this quality. */
+#define HUM_LEARNED 30
+#define NOTCH_Q 30.0
 /* Analyses whose median is displayed. */
 #define HISTORY 7
+/* The analysed band: an 8th-order low-pass at 4.6 kHz takes out what
+ * lies above C8 (4186 Hz: 0.9 dB down there, 7 dB at 5 kHz, 40 dB at
+ * 8 kHz), so that dither, ultrasonic tones and the upper harmonics of the
+ * top notes are no pitch.  DC and offsets are taken out of each analysis
+ * and each level by their mean (a high-pass would ring for 0.1 s after a
+ * low note's onset and bend its reading).  Samples beyond +-CLIP are
+ * clipped: a burst of huge values would ring in the filter. */
+#define LOW_PASS_HZ 4600.0
+#define LOW_PASS_SECTIONS 4
+#define CLIP 4.0
+/* Sound is a note only while at least this share of its energy lies in
+ * the band (a held one down to HOLD_SHARE): the rest of a 5 kHz or
+ * higher tone that the low-pass lets through is not a note. */
+#define IN_BAND_SHARE 0.5
+#define HOLD_SHARE 0.25
+
+/* One second-order section, transposed direct form II. */
+typedef struct {
+    double b0, b1, b2, a1, a2, z1, z2;
+} Biquad;
+
+/* The bilinear transform of a second-order low-pass section of quality
+ * `q` at `hz`. */
+static Biquad biquadOf(double rate, double hz, double q) {
+    const double k = tan(3.14159265358979323846 * hz / rate), norm = 1.0 / (1.0 + k / q + k * k);
+    Biquad f = {0};
+    f.b0 = k * k * norm;
+    f.b1 = 2.0 * f.b0;
+    f.b2 = f.b0;
+    f.a1 = 2.0 * (k * k - 1.0) * norm;
+    f.a2 = (1.0 - k / q + k * k) * norm;
+    return f;
+}
+
+/* The bilinear notch of quality `q` at `hz`. */
+static Biquad notchOf(double rate, double hz, double q) {
+    const double w = 2.0 * 3.14159265358979323846 * hz / rate, alpha = sin(w) / (2.0 * q), norm = 1.0 / (1.0 + alpha);
+    Biquad f = {0};
+    f.b0 = f.b2 = norm;
+    f.b1 = f.a1 = -2.0 * cos(w) * norm;
+    f.a2 = (1.0 - alpha) * norm;
+    return f;
+}
+
+static double biquadRun(Biquad *f, double x) {
+    const double y = f->b0 * x + f->z1;
+    f->z1 = f->b1 * x - f->a1 * y + f->z2;
+    f->z2 = f->b2 * x - f->a2 * y;
+    return y;
+}
 
 struct TunepitchTuner {
     TunepitchNaming naming;
@@ -64,6 +147,12 @@ struct TunepitchTuner {
     /* FOLLOW_CENTS and STEADY_CENTS as ratios of periods, worked out once. */
     double followSpread, steadyLimit;
     Detector detector;
+    Biquad lowPass[LOW_PASS_SECTIONS];
+    Biquad notch[3];
+    int notched; /* the notches are on */
+    /* Sums and sums of squares of the last three hops (the window) and of
+     * the current one, in the band and unfiltered. */
+    double hops[3][4], sums[4];
     float *ring, *frame;
     size_t ringAt, sinceAnalysis;
     uint64_t consumed;
@@ -75,6 +164,17 @@ struct TunepitchTuner {
     int missing;
     double history[HISTORY];
     int historyCount, historyAt;
+    /* The levels of the latest analyses, the held note's loudest since it
+     * began or was struck again, the analyses since then, and how many
+     * analyses more a re-attack may wait for the note's own pitch. */
+    double levels[RECENT];
+    /* The same over at least one and a half periods of the held note, so
+     * that a low note's level does not swing with its phase. */
+    double strikes[RECENT];
+    int levelsAt;
+    double peakDb, troughDb, lastPeriod;
+    int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
+    unsigned long notes;
     /* The candidate for a new note, and its latest periods. */
     char candidate[8];
     int agreeing;
@@ -84,6 +184,9 @@ struct TunepitchTuner {
 
 static void resetState(TunepitchTuner *t) {
     memset(t->ring, 0, t->detector.span * sizeof *t->ring);
+    for (int i = 0; i < LOW_PASS_SECTIONS; ++i) t->lowPass[i].z1 = t->lowPass[i].z2 = 0.0;
+    memset(t->hops, 0, sizeof t->hops);
+    memset(t->sums, 0, sizeof t->sums);
     t->ringAt = t->sinceAnalysis = 0;
     t->consumed = 0;
     t->floorDb = SILENCE_DB;
@@ -92,6 +195,15 @@ static void resetState(TunepitchTuner *t) {
     t->period = 0.0;
     t->missing = t->agreeing = 0;
     t->historyCount = t->historyAt = 0;
+    for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
+    t->levelsAt = t->sinceStrike = t->reattackWait = 0;
+    t->peakDb = t->troughDb = SILENCE_DB;
+    t->lastPeriod = 0.0;
+    t->sinceRise = RISE_AGE + 1;
+    t->sinceNoise = QUIET_AGE + 1;
+    t->humRun = 0;
+    t->notched = 0;
+    t->notes = 0;
     memset(&t->display, 0, sizeof t->display);
     t->display.midiNote = -1;
     t->display.level = SILENCE_DB;
@@ -110,6 +222,13 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     if (!detectorInit(&t->detector, sampleRate)) {
         free(t);
         return NULL;
+    }
+    /* Below 11 kHz the low-pass moves under the Nyquist frequency, still
+     * above a third of the rate, the highest tone named there. */
+    const double cutoff = LOW_PASS_HZ < 0.42 * sampleRate ? LOW_PASS_HZ : 0.42 * sampleRate;
+    for (int i = 0; i < LOW_PASS_SECTIONS; ++i) {
+        const double q = 1.0 / (2.0 * cos(3.14159265358979323846 * (2 * i + 1) / (4.0 * LOW_PASS_SECTIONS)));
+        t->lowPass[i] = biquadOf(sampleRate, cutoff, q);
     }
     t->ring = calloc(t->detector.span, sizeof *t->ring);
     t->frame = calloc(t->detector.span, sizeof *t->frame);
@@ -151,7 +270,7 @@ void tunepitchTunerSetFlats(TunepitchTuner *t, int flats) { t->flats = flats != 
 static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
     if (name[0] == '\0' || name[1] != '#') return;
     static const char nextLetter[] = "BCDEFGA";
-    name[0] = nextLetter[name[0] - 'A'];
+    if (name[0] >= 'A' && name[0] <= 'G') name[0] = nextLetter[name[0] - 'A'];
     name[1] = 'b';
 }
 
@@ -182,14 +301,17 @@ static int octaveApart(const char *a, const char *b) {
 }
 
 /* The lag itself, or a half, a third or a quarter of it where the signal
- * repeats nearly as well: an attack or a looped sample can lock a note
- * onto a multiple of its period.  Highest first. */
-static size_t highestPart(const Detector *d, size_t lag) {
+ * repeats nearly as well (an attack or a looped sample can lock a note
+ * onto a multiple of its period), or, early in a note (`young`), where it
+ * repeats as cleanly as rounding allows (a flute's note over a faint tone
+ * an octave below).  Highest first. */
+static size_t highestPart(const Detector *d, size_t lag, int young) {
     const double depth = detectorDepth(d, lag);
     for (size_t k = 4; k >= 2; --k) {
         const size_t part =
             detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k), (size_t)(1.03 * (double)lag / (double)k) + 1);
-        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD && detectorDepth(d, part) <= HALF_RATIO * depth)
+        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
+            (detectorDepth(d, part) <= HALF_RATIO * depth || (young && d->normalised[part] < CLEAN_PERIOD)))
             return part;
     }
     return lag;
@@ -208,7 +330,7 @@ static size_t newLag(const Detector *d) {
             break;
         lag = twice;
     }
-    return highestPart(d, lag);
+    return highestPart(d, lag, 0);
 }
 
 /* The held note's lag in this analysis, if its dip is still there. */
@@ -217,7 +339,24 @@ static size_t followedLag(const TunepitchTuner *t) {
     const size_t lag =
         detectorDipIn(d, (size_t)floor(t->period / t->followSpread), (size_t)ceil(t->period * t->followSpread));
     if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
-    return highestPart(d, lag);
+    return highestPart(d, lag, t->sinceStrike < YOUNG_ANALYSES);
+}
+
+/* The mains frequency whose hum `hz` is (its first, second or third
+ * harmonic), or 0. */
+static double humOf(double hz) {
+    for (int k = 1; k <= 3; ++k) {
+        if (fabs(hz / (50.0 * k) - 1.0) < HUM_SPREAD) return 50.0;
+        if (fabs(hz / (60.0 * k) - 1.0) < HUM_SPREAD) return 60.0;
+    }
+    return 0.0;
+}
+
+/* Whether `period` is a half, a third or a quarter of `of`, within 3 %. */
+static int harmonicOf(double of, double period) {
+    for (int k = 2; k <= 4; ++k)
+        if (fabs(period * k - of) <= 0.03 * of) return 1;
+    return 0;
 }
 
 static void forgetCandidate(TunepitchTuner *t) {
@@ -251,33 +390,117 @@ static double median(const TunepitchTuner *t) {
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+static void flush(Biquad *f) {
+    if (fabs(f->z1) < 1e-30) f->z1 = 0.0;
+    if (fabs(f->z2) < 1e-30) f->z2 = 0.0;
+}
+
+/* The current hop's sums join the window's; the filters' states, once
+ * they have decayed under any sound, go to zero rather than through
+ * subnormal numbers, which are slow. */
+static void shiftHops(TunepitchTuner *t) {
+    memmove(t->hops[0], t->hops[1], sizeof t->hops[0] * 2);
+    memcpy(t->hops[2], t->sums, sizeof t->sums);
+    memset(t->sums, 0, sizeof t->sums);
+    for (int k = 0; k < LOW_PASS_SECTIONS; ++k) flush(&t->lowPass[k]);
+    for (int k = 0; k < 3; ++k) flush(&t->notch[k]);
+}
+
 static void analyse(TunepitchTuner *t) {
     Detector *d = &t->detector;
     const size_t span = d->span, W = d->window;
     /* The ring, oldest sample first. */
     memcpy(t->frame, t->ring + t->ringAt, (span - t->ringAt) * sizeof *t->frame);
     memcpy(t->frame + (span - t->ringAt), t->ring, t->ringAt * sizeof *t->frame);
+    double mean = 0.0;
+    for (size_t j = 0; j < span; ++j) mean += t->frame[j];
+    mean /= (double)span;
+    for (size_t j = 0; j < span; ++j) t->frame[j] = (float)(t->frame[j] - mean);
 
-    double energy = 0.0;
-    for (size_t j = span - W; j < span; ++j) energy += (double)t->frame[j] * t->frame[j];
+    /* The window's energy about its mean, in the band and in all. */
+    double sum[4];
+    for (int k = 0; k < 4; ++k) sum[k] = t->hops[0][k] + t->hops[1][k] + t->hops[2][k];
+    const double energy = fmax(0.0, sum[1] - sum[0] * sum[0] / (double)W);
+    const double fullEnergy = fmax(0.0, sum[3] - sum[2] * sum[2] / (double)W);
     const double meanSquare = energy / (double)W;
     const double level = meanSquare > 1e-12 ? 10.0 * log10(meanSquare) : SILENCE_DB;
+    double least = level;
+    for (int i = 0; i < RECENT; ++i)
+        if (t->levels[i] < least) least = t->levels[i];
+    size_t strikeSpan = W;
+    if (t->sounding && 1.5 * t->period > (double)strikeSpan) strikeSpan = (size_t)(1.5 * t->period);
+    if (strikeSpan > span) strikeSpan = span;
+    double strikeEnergy = 0.0;
+    for (size_t j = span - strikeSpan; j < span; ++j) strikeEnergy += (double)t->frame[j] * t->frame[j];
+    const double strikeSquare = strikeEnergy / (double)strikeSpan;
+    const double strike = strikeSquare > 1e-12 ? 10.0 * log10(strikeSquare) : SILENCE_DB;
+    const double strikeBefore = t->strikes[(t->levelsAt + RECENT - FALL_SPAN) % RECENT];
+    t->strikes[t->levelsAt] = strike;
+    const double before = t->levels[(t->levelsAt + RECENT - FALL_SPAN) % RECENT];
+    const int falling = level < t->levels[t->levelsAt] - FALL_DB && level < t->peakDb - RELEASE_DB;
+    const int rising = level > before + RISE_DB;
+    /* Not at the start, where the window fills from nothing. */
+    if (t->display.analyses > RECENT + 3 && level >= least + REATTACK_DB)
+        t->sinceRise = 0;
+    else if (t->sinceRise <= RISE_AGE)
+        ++t->sinceRise;
+    t->levels[t->levelsAt] = level;
+    t->levelsAt = (t->levelsAt + 1) % RECENT;
+    if (t->sounding) {
+        /* A dip under the peak, then a steep rise out of it back near the
+         * peak: a looped sample's slow swell out of a deep dip is none. */
+        if (++t->sinceStrike > RECENT && t->troughDb <= t->peakDb - REATTACK_DB &&
+            strike >= strikeBefore + REATTACK_DB && strike >= t->peakDb - STRIKE_BELOW_PEAK_DB) {
+            t->peakDb = t->troughDb = strike;
+            t->sinceStrike = 0;
+            t->reattackWait = END_ANALYSES;
+        } else if (strike > t->peakDb) {
+            t->peakDb = t->troughDb = strike;
+        } else if (strike < t->troughDb) {
+            t->troughDb = strike;
+        }
+    }
 
     /* The held note is followed while its dip lasts, unless a new pitch
-     * repeats far better: the next note over the last one's release. */
-    size_t lag = 0;
-    const int onsetLevel = level >= GATE_DB && level >= t->floorDb + ONSET_MARGIN_DB;
-    const int holding = t->sounding && level >= HOLD_GATE_DB && level >= t->floorDb + HOLD_MARGIN_DB;
-    if (holding || onsetLevel) {
+     * repeats far better: the next note over the last one's release.  A
+     * pitch is looked for in any sound above the gate, the floor's margin
+     * aside, so that the floor can tell a note from the noise. */
+    size_t lag = 0, fresh = 0;
+    const int audible = level >= GATE_DB && energy >= IN_BAND_SHARE * fullEnergy;
+    const int onsetLevel = audible && level >= t->floorDb + ONSET_MARGIN_DB;
+    const int holding = t->sounding && level >= HOLD_GATE_DB && energy >= HOLD_SHARE * fullEnergy &&
+                        level >= t->floorDb + HOLD_MARGIN_DB;
+    if (holding || audible) {
         detectorAnalyse(d, t->frame);
         const size_t followed = holding ? followedLag(t) : 0;
-        const size_t fresh = onsetLevel ? newLag(d) : 0;
+        fresh = audible ? newLag(d) : 0;
         lag = followed;
         if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed]))
             lag = fresh;
     }
     const double period = lag != 0 ? detectorRefine(d, lag) : 0.0;
-    if (period <= 0.0 && !t->sounding) {
+    const double mains = period > 0.0 ? humOf(d->rate / period) : 0.0;
+    const int hum = mains > 0.0;
+    t->humRun = hum ? t->humRun + 1 : 0;
+    if (!t->sounding && !t->notched && t->humRun >= HUM_LEARNED) {
+        for (int k = 0; k < 3; ++k) t->notch[k] = notchOf(d->rate, mains * (k + 1), NOTCH_Q);
+        t->notched = 1;
+    }
+    /* While the level still rises steeply at an onset, a pitch whose half
+     * period also repeats may be the octave below the note (a flute's
+     * breath before the note speaks): it waits for the rise to end. */
+    size_t half = 0;
+    if (lag != 0 && !t->sounding && rising)
+        half = detectorDipIn(d, (size_t)(0.97 * (double)lag / 2.0), (size_t)(1.03 * (double)lag / 2.0) + 1);
+    const int octaveBelow = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
+    if (fresh == 0 && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
+        t->sinceNoise = 0;
+    else if (t->sinceNoise <= QUIET_AGE)
+        ++t->sinceNoise;
+    if (!t->sounding && t->humRun >= STABLE_ANALYSES) {
+        /* Steady hum is the room's, and a note must stand above it. */
+        t->floorDb = level;
+    } else if (!t->sounding && fresh == 0) {
         /* Unpitched: the room's noise, which the floor follows. */
         t->floorDb = level < t->floorDb ? level : t->floorDb + FLOOR_RISE * (level - t->floorDb);
     }
@@ -292,8 +515,14 @@ static void analyse(TunepitchTuner *t) {
 
     if (name[0] != '\0' && t->sounding && strcmp(name, t->name) == 0) {
         t->missing = 0;
-        t->period = period;
+        t->period = t->lastPeriod = period;
         forgetCandidate(t);
+        if (t->reattackWait > 0) {
+            /* Struck again: a new note of the same name. */
+            t->reattackWait = 0;
+            t->historyCount = t->historyAt = 0;
+            ++t->notes;
+        }
         remember(t, hz);
     } else {
         if (name[0] == '\0') {
@@ -320,9 +549,17 @@ static void analyse(TunepitchTuner *t) {
             needed *= OCTAVE_FACTOR;
         else if (nearEdge)
             needed *= EDGE_FACTOR;
-        if (name[0] != '\0' && t->agreeing >= needed) {
+        const int quiet = !onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
+        if (!onsetLevel) needed += QUIET_EXTRA;
+        if (name[0] != '\0' && t->agreeing >= needed && !(falling && harmonicOf(t->lastPeriod, period)) &&
+            !(hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet) {
+            if (t->floorDb > level - ONSET_MARGIN_DB) t->floorDb = level - ONSET_MARGIN_DB;
             endNote(t);
             t->sounding = 1;
+            ++t->notes;
+            t->peakDb = t->troughDb = level;
+            t->sinceStrike = t->reattackWait = 0;
+            t->lastPeriod = period;
             memcpy(t->name, name, sizeof name);
             t->period = period;
             t->missing = 0;
@@ -333,8 +570,11 @@ static void analyse(TunepitchTuner *t) {
         }
     }
 
+    if (t->reattackWait > 0) --t->reattackWait;
+
     TunepitchDisplay *out = &t->display;
     out->level = level;
+    out->notes = t->notes;
     out->time = (double)t->consumed / d->rate;
     ++out->analyses;
     if (t->sounding) {
@@ -365,11 +605,21 @@ unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t c
     const size_t span = t->detector.span, hop = t->detector.hop;
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
-        t->ring[t->ringAt] = isfinite(s) ? s : 0.0f;
+        double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
+        if (t->notched)
+            for (int k = 0; k < 3; ++k) x = biquadRun(&t->notch[k], x);
+        double band = x;
+        for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&t->lowPass[k], band);
+        t->sums[0] += band;
+        t->sums[1] += band * band;
+        t->sums[2] += x;
+        t->sums[3] += x * x;
+        t->ring[t->ringAt] = (float)band;
         if (++t->ringAt == span) t->ringAt = 0;
         ++t->consumed;
         if (++t->sinceAnalysis == hop) {
             t->sinceAnalysis = 0;
+            shiftHops(t);
             analyse(t);
             ++analyses;
         }

@@ -231,6 +231,264 @@ TEST(Engine, ShowsWrittenPitchWithSharpsOrFlats) {
     EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, -13), 0);
 }
 
+// White noise of the given RMS level, seeded.
+std::vector<float> noise(double seconds, double rate, double rmsDb, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, static_cast<float>(std::pow(10.0, rmsDb / 20.0)));
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    for (float &s : out) s = gauss(random);
+    return out;
+}
+
+// Mains hum: `mains` Hz with its second and third harmonics at equal
+// amplitude, the sum at `rmsDb` RMS.
+std::vector<float> hum(double mains, double seconds, double rate, double rmsDb) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    const double amplitude = std::pow(10.0, rmsDb / 20.0) * std::sqrt(2.0 / 3.0);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (int h = 1; h <= 3; ++h) v += std::sin(2.0 * std::numbers::pi * mains * h * static_cast<double>(i) / rate);
+        out[i] = static_cast<float>(amplitude * v);
+    }
+    return out;
+}
+
+std::vector<float> operator+(std::vector<float> a, const std::vector<float> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// `b` added to `a` from `seconds` on.
+std::vector<float> mixAt(std::vector<float> a, const std::vector<float> &b, double seconds, double rate) {
+    const auto at = static_cast<std::size_t>(seconds * rate);
+    for (std::size_t i = 0; at + i < a.size() && i < b.size(); ++i) a[at + i] += b[i];
+    return a;
+}
+
+// Sounds that are no note: every analysis shows none.
+struct NoNoteCase {
+    const char *what;
+    double rate;
+    std::vector<float> (*sound)(double rate);
+};
+
+void PrintTo(const NoNoteCase &c, std::ostream *out) { *out << c.what << " at " << c.rate << " Hz"; }
+
+class NoNote : public testing::TestWithParam<NoNoteCase> {};
+
+TEST_P(NoNote, ShowsNothing) {
+    const NoNoteCase c = GetParam();
+    Tuner tuner(c.rate);
+    for (const TunepitchDisplay &d : displays(tuner.t, c.sound(c.rate)))
+        ASSERT_FALSE(d.sounding) << d.name << " at " << d.time;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, NoNote,
+    testing::Values(
+        // A constant: its difference function is float rounding only.
+        NoNoteCase{"DC 0.1", 44100, [](double rate) { return std::vector<float>(std::size_t(3 * rate), 0.1f); }},
+        NoNoteCase{"DC 0.001", 44100, [](double rate) { return std::vector<float>(std::size_t(3 * rate), 0.001f); }},
+        NoNoteCase{"DC 1.0", 192000, [](double rate) { return std::vector<float>(std::size_t(2 * rate), 1.0f); }},
+        NoNoteCase{"20 Hz square wave", 44100,
+                   [](double rate) {
+                       std::vector<float> out(std::size_t(3 * rate));
+                       for (std::size_t i = 0; i < out.size(); ++i)
+                           out[i] = std::fmod(static_cast<double>(i) * 20.0 / rate, 1.0) < 0.5 ? 0.3f : -0.3f;
+                       return out;
+                   }},
+        // Above the musical range, loud or quiet.
+        NoNoteCase{"5 kHz sine at -6 dBFS", 44100, [](double rate) { return tone(5000, 1, rate, -6); }},
+        NoNoteCase{"9 kHz sine at -6 dBFS", 48000, [](double rate) { return tone(9000, 1, rate, -6); }},
+        NoNoteCase{"12 kHz sine at -20 dBFS", 44100, [](double rate) { return tone(12000, 1, rate, -20); }},
+        NoNoteCase{"17.64 kHz sine at -80 dBFS", 44100, [](double rate) { return tone(17640, 1, rate, -80); }},
+        NoNoteCase{"20 kHz sine at -6 dBFS", 96000, [](double rate) { return tone(20000, 1, rate, -6); }},
+        // Noise-shaped dither, as a 16-bit render leaves in its silence:
+        // white noise through (1 - z^-1)^3, about -83 dBFS RMS, its
+        // energy at the top of the band.
+        NoNoteCase{"noise-shaped dither", 44100,
+                   [](double rate) {
+                       std::vector<float> out = noise(3, rate, -92);
+                       for (int pass = 0; pass < 3; ++pass)
+                           for (std::size_t i = out.size() - 1; i > 0; --i) out[i] -= out[i - 1];
+                       return out;
+                   }},
+        NoNoteCase{"50 Hz hum at -30 dBFS", 44100, [](double rate) { return hum(50, 3, rate, -30); }},
+        NoNoteCase{"60 Hz hum at -35 dBFS", 48000, [](double rate) { return hum(60, 3, rate, -35); }}));
+
+// A note over, after or among what used to hide it or fake another
+// name: from `from` seconds to `until` every display names it, no display
+// names another, and with `endsSilent` the last display shows no note.
+struct NoteCase {
+    const char *what;
+    double rate;
+    std::vector<float> (*sound)(double rate);
+    const char *name;
+    double from, until;
+    bool endsSilent = false;
+};
+
+void PrintTo(const NoteCase &c, std::ostream *out) { *out << c.what << " at " << c.rate << " Hz"; }
+
+class Note : public testing::TestWithParam<NoteCase> {};
+
+TEST_P(Note, IsNamedInItsOwnOctave) {
+    const NoteCase c = GetParam();
+    Tuner tuner(c.rate);
+    int shown = 0;
+    const auto all = displays(tuner.t, c.sound(c.rate));
+    for (const TunepitchDisplay &d : all) {
+        if (d.sounding) {
+            EXPECT_STREQ(d.name, c.name) << d.time;
+        }
+        if (d.time < c.from || d.time > c.until) continue;
+        ASSERT_TRUE(d.sounding) << d.time;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(all.back().notes, 1u);  // one note: no re-attack in a rise or a decay
+    if (c.endsSilent) {
+        EXPECT_FALSE(all.back().sounding);
+    }
+}
+
+const std::vector<int> sixHarmonics{1, 2, 3, 4, 5, 6};
+
+// Six harmonics at 1/h, peaking near -6 dBFS.
+std::vector<float> bright(double hz, double seconds, double rate) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (int h : sixHarmonics)
+            if (hz * h < rate / 2) v += std::sin(2.0 * std::numbers::pi * hz * h * static_cast<double>(i) / rate) / h;
+        out[i] = static_cast<float>(0.2 * v);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Note,
+    testing::Values(
+        NoteCase{"A4 over a DC offset of 0.3", 44100,
+                 [](double rate) {
+                     auto out = tone(440, 1, rate, -12);
+                     for (float &s : out) s += 0.3f;
+                     return out;
+                 },
+                 "A4", 0.05, 1.0},
+        // The noise ends at 1 s; the note must show within 50 ms.
+        NoteCase{"A4 right after 1 s of noise at -8 dBFS", 44100,
+                 [](double rate) { return noise(1, rate, -7.9) + tone(440, 2, rate, -9); }, "A4", 1.05, 3.0},
+        NoteCase{"A4 right after 0.1 s of 1e30", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(0.1 * rate));
+                     for (std::size_t i = 0; i < out.size(); ++i) out[i] = i % 2 ? 1e30f : -1e30f;
+                     return out + tone(440, 2, rate, -9);
+                 },
+                 "A4", 0.15, 2.1},
+        NoteCase{"six-harmonic C8", 44100, [](double rate) { return bright(hzOf(108), 0.5, rate); }, "C8", 0.05, 0.5},
+        NoteCase{"six-harmonic C8", 48000, [](double rate) { return bright(hzOf(108), 0.5, rate); }, "C8", 0.05, 0.5},
+        NoteCase{"six-harmonic G#7", 48000, [](double rate) { return bright(hzOf(104), 0.5, rate); }, "G#7", 0.05, 0.5},
+        NoteCase{"six-harmonic C7", 22050, [](double rate) { return bright(hzOf(96), 0.5, rate); }, "C7", 0.05, 0.5},
+        NoteCase{"six-harmonic F#7", 22050, [](double rate) { return bright(hzOf(102), 0.5, rate); }, "F#7", 0.05, 0.5},
+        NoteCase{"six-harmonic A6", 8000, [](double rate) { return bright(hzOf(93), 0.5, rate); }, "A6", 0.05, 0.5},
+        // The lowest and highest rates, up to a third of the rate.
+        NoteCase{"E7, near a third of the rate", 8000, [](double rate) { return tone(hzOf(100), 0.5, rate, -6); }, "E7",
+                 0.05, 0.5},
+        NoteCase{"A0", 384000, [](double rate) { return tone(hzOf(21), 0.5, rate, -6); }, "A0", 0.1, 0.5},
+        NoteCase{"C8", 384000, [](double rate) { return tone(hzOf(108), 0.5, rate, -6); }, "C8", 0.05, 0.5},
+        // A release whose fundamental dies at 300 dB a second while the
+        // second harmonic, 14 dB down, dies at 60: no E3 after the E2.
+        NoteCase{"E2 released, its second harmonic outliving it", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(1.6 * rate));
+                     const double f = hzOf(40), pi = std::numbers::pi;
+                     for (std::size_t i = 0; i < out.size(); ++i) {
+                         const double t = static_cast<double>(i) / rate, r = std::max(0.0, t - 0.5);
+                         const double g = std::pow(10.0, -15.0 * r), g2 = std::pow(10.0, -3.0 * r - 0.7);
+                         const double second = r > 0.0 ? std::max(g, g2) : 1.0;
+                         out[i] =
+                             static_cast<float>(0.25 * (g * (std::sin(2 * pi * f * t) + 0.3 * std::sin(6 * pi * f * t) +
+                                                             0.2 * std::sin(8 * pi * f * t)) +
+                                                        0.5 * second * std::sin(4 * pi * f * t)));
+                     }
+                     return out;
+                 },
+                 "E2", 0.05, 0.5},
+        // An onset rising 40 dB in 60 ms over a tone an octave below that
+        // dies in 20 ms (a flute's breath before its note speaks): A5
+        // from the start, never A4.
+        NoteCase{"A5 over a fading tone an octave below at its onset", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(0.6 * rate));
+                     const double f = hzOf(81), pi = std::numbers::pi;
+                     for (std::size_t i = 0; i < out.size(); ++i) {
+                         const double t = static_cast<double>(i) / rate;
+                         const double rise = std::pow(10.0, 2.0 * std::min(1.0, t / 0.06) - 2.0);
+                         out[i] = static_cast<float>(
+                             0.3 * rise *
+                             (std::sin(2 * pi * f * t) + 0.5 * std::exp(-t / 0.02) * std::sin(pi * f * t + 0.3)));
+                     }
+                     return out;
+                 },
+                 "A5", 0.06, 0.6},
+        // A note over hum, at first 20 dB louder and decaying 40 dB a
+        // second: it keeps its name down to the hum (0.5 s after its
+        // onset), and the hum before and after it is no note.
+        NoteCase{"A2 decaying into 50 Hz hum", 44100,
+                 [](double rate) {
+                     auto note = tone(hzOf(45), 1.5, rate, -6, {1, 2, 3});
+                     for (std::size_t i = 0; i < note.size(); ++i)
+                         note[i] *= static_cast<float>(std::pow(10.0, -2.0 * static_cast<double>(i) / rate));
+                     return mixAt(hum(50, 3, rate, -30), note, 0.5, rate);
+                 },
+                 "A2", 0.55, 0.85, true}));
+
+// After a change of reference with A4 held, the name and the MIDI note
+// agree from the next analysis: 440 Hz is A#4 (MIDI 70) at A4 = 415.
+TEST(Engine, RenamesAtOnceAfterAReferenceChange) {
+    Tuner tuner(44100);
+    const auto note = tone(440, 0.6, 44100, -12);
+    const auto half = static_cast<std::ptrdiff_t>(note.size() / 2);
+    const auto before = displays(tuner.t, std::vector<float>(note.begin(), note.begin() + half));
+    ASSERT_STREQ(before.back().name, "A4");
+    ASSERT_EQ(tunepitchTunerSetReference(tuner.t, 415.0), 1);
+    for (const TunepitchDisplay &d : displays(tuner.t, std::vector<float>(note.begin() + half, note.end()))) {
+        ASSERT_TRUE(d.sounding) << d.time;
+        EXPECT_STREQ(d.name, "A#4") << d.time;
+        EXPECT_EQ(d.midiNote, 70) << d.time;
+        EXPECT_NEAR(d.frequency, 440.0, 0.05) << d.time;
+    }
+}
+
+// Four strokes of A3, 0.35 s each and 50 ms apart, are four notes; one
+// long decaying note is one.
+TEST(Engine, CountsEachStrokeOfARepeatedNote) {
+    const double rate = 44100;
+    std::vector<float> strokes(std::size_t(0.3 * rate), 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        auto stroke = tone(hzOf(57), 0.35, rate, -9, {1, 2, 3});
+        for (std::size_t i = 0; i < stroke.size(); ++i)
+            stroke[i] *= static_cast<float>(std::exp(-3.0 * static_cast<double>(i) / rate));
+        strokes = strokes + stroke + std::vector<float>(std::size_t(0.05 * rate), 0.0f);
+    }
+    Tuner tuner(rate);
+    const auto shown = displays(tuner.t, strokes + std::vector<float>(std::size_t(0.3 * rate), 0.0f));
+    for (const TunepitchDisplay &d : shown) {
+        if (d.sounding) {
+            EXPECT_STREQ(d.name, "A3") << d.time;
+        }
+    }
+    EXPECT_EQ(shown.back().notes, 4u);
+    EXPECT_FALSE(shown.back().sounding);
+
+    Tuner once(rate);
+    auto decay = tone(hzOf(57), 2.0, rate, -9, {1, 2, 3});
+    for (std::size_t i = 0; i < decay.size(); ++i)
+        decay[i] *= static_cast<float>(std::exp(-2.0 * static_cast<double>(i) / rate));
+    EXPECT_EQ(displays(once.t, decay).back().notes, 1u);
+}
+
 TEST(Engine, RefusesWhatItCannotServe) {
     const TunepitchNaming none{nullptr, convertApproxFreqToPitchString};
     EXPECT_EQ(tunepitchTunerCreate(TUNEPITCH_TUNER_MIN_RATE - 1.0, &naming), nullptr);

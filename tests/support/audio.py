@@ -1,15 +1,23 @@
 # SPDX-License-Identifier: MIT
 """Sounds for the tuner's tests and benchmark: notes of a General MIDI
-sound font's recorded samples, played dry by fluidsynth, and synthetic
-tones written as 32-bit float WAV; and tunepitch-tune's output, parsed."""
+sound font's recorded samples, played dry by fluidsynth (or, for freepats,
+by timidity with its defaults: 16-bit with dither and noise shaping), and
+synthetic tones written as 32-bit float or 16-bit WAV; and
+tunepitch-tune's output, parsed."""
 import array
 import math
 import os
 import shutil
 import struct
 import subprocess
+import sys
+import wave
 
-FONTS = {"TimGM6mb": "/usr/share/sounds/sf2/TimGM6mb.sf2", "FluidR3": "/usr/share/sounds/sf2/FluidR3_GM.sf2"}
+FONTS = {"TimGM6mb": "/usr/share/sounds/sf2/TimGM6mb.sf2", "FluidR3": "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+         "MuseScore": "/usr/share/sounds/sf3/MuseScore_General.sf3", "freepats": "/etc/timidity/freepats.cfg"}
+# The Debian package of each.
+PACKAGES = {"TimGM6mb": "timgm6mb-soundfont", "FluidR3": "fluid-soundfont-gm",
+            "MuseScore": "musescore-general-soundfont", "freepats": "freepats and timidity"}
 NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 NOTE_SECONDS, GAP_SECONDS = 1.0, 0.8
 
@@ -22,6 +30,7 @@ INSTRUMENTS = {
     "violin": (40, 55, 100),       # G3 to E7
     "cello": (42, 36, 76),         # C2 to E5
     "trumpet": (56, 54, 82),       # F#3 to A#5
+    "clarinet": (71, 50, 91),      # D3 to G6
     "flute": (73, 60, 96),         # C4 to C7
     "choir": (52, 48, 79),         # choir aahs, C3 to G5
 }
@@ -41,7 +50,8 @@ def onset(i):
 
 
 def have_fluidsynth(font="TimGM6mb"):
-    return shutil.which("fluidsynth") is not None and os.path.exists(FONTS[font])
+    player = "timidity" if font == "freepats" else "fluidsynth"
+    return shutil.which(player) is not None and os.path.exists(FONTS[font])
 
 
 def write_midi(path, program, notes, bend_cents=0.0):
@@ -73,6 +83,13 @@ def render(directory, instrument, notes, font="TimGM6mb", rate=44100, bend_cents
     program = INSTRUMENTS[instrument][0]
     stem = os.path.join(directory, f"{instrument}-{font}-{rate}".replace(" ", "-"))
     write_midi(stem + ".mid", program, notes, bend_cents)
+    if font == "freepats":
+        # timidity as it comes (16-bit, its dither and noise shaping),
+        # without chorus or reverb.
+        subprocess.run(["timidity", "-c", FONTS[font], "-Ow", "-s", str(rate), "-EFchorus=d", "-EFreverb=d", "--preserve-silence",
+                        "-o", stem + ".wav", stem + ".mid"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return stem + ".wav"
     # Dry: no chorus (which detunes copies of the sound) and no reverb.
     subprocess.run(["fluidsynth", "-ni", "-q", "-C", "0", "-R", "0", "-F", stem + ".wav", "-r", str(rate),
                     "-g", str(gain), FONTS[font], stem + ".mid"],
@@ -91,6 +108,30 @@ def write_float_wav(path, samples, rate=44100, channels=1):
         f.write(b"RIFF" + struct.pack("<I", 36 + len(raw)) + b"WAVE")
         f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, channels, rate, rate * 4 * channels, 4 * channels, 32))
         f.write(b"data" + struct.pack("<I", len(raw)) + raw)
+
+
+def write_pcm16_wav(path, samples, rate=44100):
+    """Mono 16-bit WAV, rounded to the nearest step."""
+    data = array.array("h", (max(-32768, min(32767, round(v * 32768))) for v in samples))
+    if sys.byteorder == "big":
+        data.byteswap()
+    raw = data.tobytes()
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(raw)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16))
+        f.write(b"data" + struct.pack("<I", len(raw)) + raw)
+
+
+def read_mono(path):
+    """A 16-bit WAV's samples, channels averaged, full scale 1, and its rate."""
+    with wave.open(path) as w:
+        channels, rate = w.getnchannels(), w.getframerate()
+        pcm = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder == "big":
+        pcm.byteswap()
+    if channels == 1:
+        return [v / 32768 for v in pcm], rate
+    return [sum(pcm[i:i + channels]) / (32768 * channels) for i in range(0, len(pcm), channels)], rate
 
 
 def tone(frequencies, seconds, rate, peak_db, harmonics=(1,), fade=0.005):
