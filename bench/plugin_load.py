@@ -18,6 +18,7 @@ without fluidsynth and TimGM6mb.
 """
 import contextlib
 import io
+import itertools
 import math
 import os
 import subprocess
@@ -83,8 +84,10 @@ def agreement(host, tuner, directory):
         path = audio.render(directory, instrument, list(range(low, high + 1)))
         _, listed, _ = audio.tune(tuner, "--list", path)
         out = subprocess.run([host, path, "256", "440", "0"], capture_output=True, text=True, check=True).stdout
-        plugin = [line.split()[1] for line in out.splitlines() if line[:1].isdigit()]
-        expected = [fields[2] for fields in listed]
+        # The note port cannot show the held note struck again, which
+        # tunepitch-tune lists as a new note: repeats are compared as one.
+        plugin = [k for k, _ in itertools.groupby(line.split()[1] for line in out.splitlines() if line[:1].isdigit())]
+        expected = [k for k, _ in itertools.groupby(fields[2] for fields in listed)]
         agree = plugin == expected
         total += 1
         same += agree

@@ -517,8 +517,10 @@ static void analyse(TunepitchTuner *t) {
         t->missing = 0;
         t->period = t->lastPeriod = period;
         forgetCandidate(t);
-        if (t->reattackWait > 0) {
-            /* Struck again: a new note of the same name. */
+        if (t->reattackWait > 0 && !nearEdge) {
+            /* Struck again: a new note of the same name.  A strike read
+             * near the semitone's edge may be the next note's attack
+             * gliding in, which names itself once it settles. */
             t->reattackWait = 0;
             t->historyCount = t->historyAt = 0;
             ++t->notes;

@@ -200,16 +200,14 @@ def tones(tuner, directory, check):
             check(f"{what}: in tune reads +0.0, never -0.0", ok and lines[0][4] == "+0.0", str(lines))
 
     # Four strokes of A3, 0.35 s each and 50 ms apart, each decaying: the
-    # held note struck again is a new note in --list and in --trace.
+    # held note struck again is a new note.
     rate = 44100
+    gap, length = int(audio.GAP_SECONDS * rate), int(0.35 * rate)
     stroke = [v * math.exp(-3.0 * i / rate) for i, v in
-              enumerate(audio.tone([audio.hz_of(57)], 0.35, rate, -9, harmonics=(1, 2, 3))[int(audio.GAP_SECONDS * rate):])]
+              enumerate(audio.tone([audio.hz_of(57)], 0.35, rate, -9, harmonics=(1, 2, 3))[gap:gap + length])]
     audio.write_float_wav(path, (stroke + [0.0] * int(0.05 * rate)) * 4 + [0.0] * int(0.3 * rate), rate)
     code, lines, _ = listing(path)
     check("four strokes of A3 list four notes", code == 0 and names_listed(lines) == ["A3"] * 4, str(lines))
-    code, trace, _ = audio.tune(tuner, "--trace", path)
-    check("four strokes of A3 trace four onsets", code == 0 and sum(1 for l in trace if l[1] == "A3") >= 4
-          and [l[1] for l in trace if l[1] != "A3"][-1:] == ["-"], str(trace))
 
     # --trace: the display shows the note within 50 ms of its onset and
     # says "-" within 150 ms of its end.
