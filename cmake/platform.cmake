@@ -48,6 +48,9 @@ endmacro()
 
 # No operating system: a microcontroller's firmware, with newlib.
 tunepitch_fact(TUNEPITCH_BARE_METAL CMAKE_SYSTEM_NAME STREQUAL "Generic")
+# GoogleTest and its test programs need about a megabyte of flash and
+# hundreds of kilobytes of RAM; a small board's toolchain states its RAM.
+tunepitch_fact(TUNEPITCH_GTEST_FITS NOT TUNEPITCH_BOARD_RAM OR TUNEPITCH_BOARD_RAM GREATER_EQUAL 1048576)
 # Tests run where the programs run: on this machine or under the
 # toolchain's emulator (macOS from Linux has none: only the checks that
 # read the built library).  Programs that drive other tools of the build
