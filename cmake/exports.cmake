@@ -123,9 +123,8 @@ if(TUNEPITCH_LIBRARY_TYPE STREQUAL "SHARED")
         configure_file(cmake/tunepitch.rc.in tunepitch.rc @ONLY)
         target_sources(tunepitch PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tunepitch.rc)
         tunepitch_link_option_if_accepted(tunepitch TUNEPITCH_LINKER_STATIC_RUNTIME -static)
-        # The MinGW runtime's objects carry debug information; a release DLL
-        # ships without it (a third of the size).
-        target_link_options(tunepitch PRIVATE $<$<NOT:$<CONFIG:Debug,RelWithDebInfo>>:-Wl,--strip-debug>)
+        # The debug information (the MinGW runtime's objects carry some too)
+        # goes into a separate file on install (cmake/install.cmake).
     elseif(TUNEPITCH_BINARY_FORMAT STREQUAL "MachO")
         list(TRANSFORM TUNEPITCH_EXPORTS PREPEND "_" OUTPUT_VARIABLE _symbols)
         list(JOIN _symbols "\n" _symbols)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Run by the install for each installed ELF binary (TUNEPITCH_SPLIT_FILE),
+# Run by the install for each installed ELF binary or DLL (TUNEPITCH_SPLIT_FILE),
 # as Debian's packaging does it: the debug information and symbols into
 # .debug/NAME.debug beside the binary, where gdb looks, the binary stripped
 # of everything that loading does not need, and a link to its debug file.
