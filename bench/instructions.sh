@@ -29,8 +29,11 @@ printf '%-46s %12s\n' "case" "instr/call"
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$file" \
         "$driver" "$name" "$calls" 2>/dev/null
     # The function's inclusive count: its own instructions and all it calls.
+    # awk reads to the end: leaving early would end callgrind_annotate by
+    # SIGPIPE, which pipefail reports (as it did once the library carried
+    # debug information, and with it a longer report).
     total=$(callgrind_annotate --inclusive=yes --threshold=100 "$file" 2>/dev/null |
-        awk -v f="$function" '{ for (i = 2; i <= NF; ++i) if ($i ~ (":" f "(\\(|$| )") || $i ~ (":" f "$")) { gsub(",", "", $1); print $1; exit } }')
+        awk -v f="$function" '!found { for (i = 2; i <= NF; ++i) if ($i ~ (":" f "(\\(|$| )") || $i ~ (":" f "$")) { gsub(",", "", $1); print $1; found = 1; break } }')
     if [ -z "$total" ]; then
         echo "no count for $function in $name" >&2
         exit 1

@@ -98,16 +98,24 @@ if(TUNEPITCH_LIBRARY_TYPE STREQUAL "SHARED")
         file(CONFIGURE OUTPUT ${TUNEPITCH_DEF_FILE} CONTENT "LIBRARY libtunepitch\nEXPORTS\n    ${_exports}\n")
         target_sources(tunepitch PRIVATE ${TUNEPITCH_DEF_FILE})
         # The import library a Visual Studio project links, from the same
-        # .def; the x86-64 one, whose names the MSVC ABI leaves undecorated.
+        # .def, for the DLL's machine (on x86 llvm-dlltool gives the C
+        # names the MSVC ABI's leading underscore).
         find_program(TUNEPITCH_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool)
-        if(TUNEPITCH_DLLTOOL AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+        if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+            set(TUNEPITCH_DLLTOOL_MACHINE arm64)
+        elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+            set(TUNEPITCH_DLLTOOL_MACHINE i386:x86-64)
+        else()
+            set(TUNEPITCH_DLLTOOL_MACHINE i386)
+        endif()
+        if(TUNEPITCH_DLLTOOL)
             set(TUNEPITCH_MSVC_IMPORT_LIBRARY ${CMAKE_CURRENT_BINARY_DIR}/tunepitch.lib)
             add_custom_command(OUTPUT ${TUNEPITCH_MSVC_IMPORT_LIBRARY}
-                COMMAND ${TUNEPITCH_DLLTOOL} -m i386:x86-64 -d ${TUNEPITCH_DEF_FILE} -D libtunepitch.dll
+                COMMAND ${TUNEPITCH_DLLTOOL} -m ${TUNEPITCH_DLLTOOL_MACHINE} -d ${TUNEPITCH_DEF_FILE} -D libtunepitch.dll
                     -l ${TUNEPITCH_MSVC_IMPORT_LIBRARY}
                 DEPENDS ${TUNEPITCH_DEF_FILE} COMMENT "the MSVC import library tunepitch.lib")
             add_custom_target(tunepitch-msvc-import-library ALL DEPENDS ${TUNEPITCH_MSVC_IMPORT_LIBRARY})
-        elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        else()
             message(STATUS "tunepitch: llvm-dlltool (llvm-14) not found: no MSVC import library tunepitch.lib")
         endif()
         # FileVersion and ProductVersion from project().
@@ -115,9 +123,8 @@ if(TUNEPITCH_LIBRARY_TYPE STREQUAL "SHARED")
         configure_file(cmake/tunepitch.rc.in tunepitch.rc @ONLY)
         target_sources(tunepitch PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tunepitch.rc)
         tunepitch_link_option_if_accepted(tunepitch TUNEPITCH_LINKER_STATIC_RUNTIME -static)
-        # The MinGW runtime's objects carry debug information; a release DLL
-        # ships without it (a third of the size).
-        target_link_options(tunepitch PRIVATE $<$<NOT:$<CONFIG:Debug,RelWithDebInfo>>:-Wl,--strip-debug>)
+        # The debug information (the MinGW runtime's objects carry some too)
+        # goes into a separate file on install (cmake/install.cmake).
     elseif(TUNEPITCH_BINARY_FORMAT STREQUAL "MachO")
         list(TRANSFORM TUNEPITCH_EXPORTS PREPEND "_" OUTPUT_VARIABLE _symbols)
         list(JOIN _symbols "\n" _symbols)

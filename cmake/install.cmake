@@ -49,3 +49,38 @@ endif()
 configure_file(cmake/tunepitch.pc.in tunepitch.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tunepitch.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+# Installed ELF binaries and DLLs are stripped, with their debug
+# information in a separate file beside each (cmake/split_debug.cmake).  Called after every
+# folder has declared its installs: the LV2 bundle is installed as a folder.
+function(tunepitch_install_debug_files)
+    if(NOT TUNEPITCH_DEBUG_FILES)
+        return()
+    endif()
+    if(NOT CMAKE_OBJCOPY)
+        message(STATUS "tunepitch: no objcopy: installed binaries keep their debug information")
+        return()
+    endif()
+    # A DLL installs with the programs.
+    if(TUNEPITCH_BINARY_FORMAT STREQUAL "PE")
+        set(library_dir ${CMAKE_INSTALL_BINDIR})
+    else()
+        set(library_dir ${CMAKE_INSTALL_LIBDIR})
+    endif()
+    set(binaries "tunepitch|${library_dir}" "tunepitch-demo|${CMAKE_INSTALL_BINDIR}"
+        "tunepitch-tune|${CMAKE_INSTALL_BINDIR}" "tunepitch-tuner|${CMAKE_INSTALL_LIBDIR}/lv2/tunepitch-tuner.lv2")
+    foreach(entry IN LISTS binaries)
+        string(REPLACE "|" ";" entry "${entry}")
+        list(GET entry 0 target)
+        list(GET entry 1 dir)
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${dir}")
+            set(dir "\${CMAKE_INSTALL_PREFIX}/${dir}")
+        endif()
+        install(CODE "set(TUNEPITCH_OBJCOPY \"${CMAKE_OBJCOPY}\")
+set(TUNEPITCH_SPLIT_FILE \"\$ENV{DESTDIR}${dir}/$<TARGET_FILE_NAME:${target}>\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/split_debug.cmake\")" COMPONENT Runtime)
+    endforeach()
+endfunction()

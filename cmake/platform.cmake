@@ -20,7 +20,7 @@ add_link_options(${TUNEPITCH_SANITIZER_FLAGS})
 
 if(DEFINED BUILD_SHARED_LIBS AND NOT BUILD_SHARED_LIBS)
     set(TUNEPITCH_LIBRARY_TYPE STATIC)
-elseif(EMSCRIPTEN)
+elseif(EMSCRIPTEN OR WASI)
     set(TUNEPITCH_LIBRARY_TYPE STATIC)  # a wasm module links everything in
 else()
     set(TUNEPITCH_LIBRARY_TYPE SHARED)
@@ -30,7 +30,7 @@ if(WIN32)
     set(TUNEPITCH_BINARY_FORMAT PE)
 elseif(APPLE)
     set(TUNEPITCH_BINARY_FORMAT MachO)
-elseif(EMSCRIPTEN)
+elseif(EMSCRIPTEN OR WASI)
     set(TUNEPITCH_BINARY_FORMAT Wasm)
 else()
     set(TUNEPITCH_BINARY_FORMAT ELF)
@@ -48,6 +48,12 @@ endmacro()
 
 # No operating system: a microcontroller's firmware, with newlib.
 tunepitch_fact(TUNEPITCH_BARE_METAL CMAKE_SYSTEM_NAME STREQUAL "Generic")
+# Nothing is loaded at run time (no operating system, or a wasm module):
+# the C host checks the library linked in.
+tunepitch_fact(TUNEPITCH_LINKED_HOST TUNEPITCH_BARE_METAL OR WASI)
+# GoogleTest and its test programs need about a megabyte of flash and
+# hundreds of kilobytes of RAM; a small board's toolchain states its RAM.
+tunepitch_fact(TUNEPITCH_GTEST_FITS NOT TUNEPITCH_BOARD_RAM OR TUNEPITCH_BOARD_RAM GREATER_EQUAL 1048576)
 # Tests run where the programs run: on this machine or under the
 # toolchain's emulator (macOS from Linux has none: only the checks that
 # read the built library).  Programs that drive other tools of the build

@@ -39,9 +39,11 @@
  *   and no locking.  No call allocates memory, so every function is
  *   async-signal-safe: with glibc the buffers are in the static
  *   thread-local storage that the loader sets up with the thread, or at
- *   dlopen, and musl sets a thread's storage up when it starts.  (On
- *   Windows with MinGW and on macOS the platform's thread-local storage may
- *   allocate a thread's buffers, once, on its first naming call.)
+ *   dlopen, and musl sets a thread's storage up when it starts.  On
+ *   Windows the buffers are in the DLL's native thread-local storage, which
+ *   the system sets up with the thread: a first call takes no heap.  (On
+ *   macOS the platform's thread-local storage may allocate a thread's
+ *   buffers, once, on its first naming call.)
  *   Failures are reported only by each function's failure value; nothing
  *   aborts, throws or logs.
  *

@@ -9,9 +9,13 @@ build=${1:-build/clang}
 # The generated version header must exist before the sources can be read.
 cmake --build "$build" --target tunepitch >/dev/null
 sources=$(grep -o '"file": "[^"]*"' "$build/compile_commands.json" | cut -d'"' -f4 | grep -v "/$build/" | sort -u)
+# The project's headers, anchored at this tree: a tree that itself lies in
+# a folder named src or include must not take in the tests' headers.
+root=$(pwd | sed 's/[][\.*^$+?(){}|]/\\&/g')
+filter="^$root/(src|include)/"
 status=0
 for f in $sources; do
-    clang-tidy -p "$build" --quiet "$f" 2>/dev/null || status=1
+    clang-tidy -p "$build" --quiet --header-filter="$filter" "$f" 2>/dev/null || status=1
 done
 [ $status -eq 0 ] && echo "tidy: clean ($(printf '%s\n' $sources | wc -l) files)"
 exit $status

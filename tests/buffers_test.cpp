@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "exported_functions.hpp"
+#include "flag.hpp"
 #include "support.hpp"
 
 namespace {

@@ -72,11 +72,17 @@ if(FORMAT MATCHES "^ELF")
     endif()
 elseif(FORMAT STREQUAL "PE")
     run(dump ${OBJDUMP} -p ${LIBRARY})
-    # The export name table lists "[   n] name"; the import tables name
-    # each DLL.
-    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" table "${dump}")
-    # Brackets would group list elements: keep the names alone.
-    string(REGEX REPLACE "[ \t]*\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+    # The export name table lists "[   n] name" (GNU objdump) or
+    # "n  0xRVA  name" (llvm-objdump, for machines GNU's cannot read); the
+    # import tables name each DLL.
+    if(dump MATCHES "\\[Ordinal/Name Pointer\\] Table")
+        string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" table "${dump}")
+        # Brackets would group list elements: keep the names alone.
+        string(REGEX REPLACE "[ \t]*\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+    else()
+        string(REGEX MATCH "Export Table:\n[^\n]*\n[^\n]*\n +Ordinal +RVA +Name\n(( +[0-9]+ +0x[0-9a-f]+ +[^\n]+\n)*)" table "${dump}")
+        string(REGEX REPLACE " +[0-9]+ +0x[0-9a-f]+ +([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+    endif()
     list(APPEND defined ${names})
     string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
     foreach(entry IN LISTS dlls)

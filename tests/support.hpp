@@ -2,25 +2,10 @@
 // Helpers shared by the unit tests.
 #pragma once
 
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "tunepitch.h"
-
-// One thread tells another that something happened.  Not std::latch,
-// whose wait has lost wake-ups in some standard libraries' Windows builds.
-class Flag {
-public:
-    void raise() { raised_.store(true); }
-    void wait() const {
-        while (!raised_.load()) std::this_thread::yield();
-    }
-
-private:
-    std::atomic<bool> raised_{false};
-};
 
 // The interface takes char * for text it only reads.
 inline char *text(const char *s) { return const_cast<char *>(s); }

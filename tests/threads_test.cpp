@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exported_functions.hpp"
+#include "flag.hpp"
 #include "support.hpp"
 
 namespace {

@@ -22,8 +22,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(_gcc /usr/lib/gcc/${TUNEPITCH_MINGW_TRIPLE}/12-posix)
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${_gcc}/include/c++ -isystem ${_gcc}/include/c++/${TUNEPITCH_MINGW_TRIPLE}")
 # libstdc++, built by GCC, needs winpthread; lld takes an archive wherever
-# it stands on the line.  The library itself uses neither.
-set(_link "-fuse-ld=lld -static -L${_gcc} -lpthread")
+# it stands on the line.  The library itself uses neither.  No time stamp
+# in the PE header, so that a rebuild gives the same bytes.
+set(_link "-fuse-ld=lld -static -L${_gcc} -lpthread -Wl,--no-insert-timestamp")
 set(CMAKE_EXE_LINKER_FLAGS_INIT ${_link})
 set(CMAKE_SHARED_LINKER_FLAGS_INIT ${_link})
 set(CMAKE_MODULE_LINKER_FLAGS_INIT ${_link})

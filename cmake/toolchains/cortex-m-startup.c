@@ -1,13 +1,22 @@
 /* SPDX-License-Identifier: MIT */
-/* The vector table of the Cortex-M4F test programs: the stack, and a reset
- * that turns the FPU on (hard-float code faults without it) before
- * newlib's start-up code runs main. */
+/* The vector table and reset of the Cortex-M test programs, as a vendor's
+ * startup file does it: the initialised data copied from flash into RAM
+ * (cortex-m-sections.ld), the FPU turned on where there is one (hard-float
+ * code faults without it), then newlib's start-up code, which zeroes the
+ * rest, takes the semihosting arguments and runs main. */
 extern void _start(void);
 extern unsigned long __stack_top;
+extern unsigned long __data_start__, __data_end__;
+extern const unsigned long __data_load__;
 
-static void reset(void) {
+void tunepitchReset(void);
+void tunepitchReset(void) {
+    const unsigned long *from = &__data_load__;
+    for (unsigned long *to = &__data_start__; to < &__data_end__;) *to++ = *from++;
+#if defined(__ARM_FP)
     *(volatile unsigned long *)0xE000ED88 |= 0xFul << 20; /* CPACR: CP10 and CP11 */
     __asm__ volatile("dsb\n\tisb");
+#endif
     _start();
 }
 
@@ -22,7 +31,7 @@ typedef union {
 } Vector;
 
 __attribute__((section(".vectors"), used)) const Vector tunepitchVectors[16] = {
-    {.stack = &__stack_top}, {.handler = reset}, {.handler = fault}, {.handler = fault}};
+    {.stack = &__stack_top}, {.handler = tunepitchReset}, {.handler = fault}, {.handler = fault}};
 
 /* The board has no entropy source; libstdc++'s random_device links against
  * this and the tests seed every generator they use, so a fixed pattern
