@@ -68,7 +68,8 @@ function(tunepitch_install_debug_files)
         set(library_dir ${CMAKE_INSTALL_LIBDIR})
     endif()
     set(binaries "tunepitch|${library_dir}" "tunepitch-demo|${CMAKE_INSTALL_BINDIR}"
-        "tunepitch-tune|${CMAKE_INSTALL_BINDIR}" "tunepitch-tuner|${CMAKE_INSTALL_LIBDIR}/lv2/tunepitch-tuner.lv2")
+        "tunepitch-tune|${CMAKE_INSTALL_BINDIR}" "tunepitch-tuner|${CMAKE_INSTALL_LIBDIR}/lv2/tunepitch-tuner.lv2"
+        "tunepitch-tuner-ui|${CMAKE_INSTALL_LIBDIR}/lv2/tunepitch-tuner.lv2")
     foreach(entry IN LISTS binaries)
         string(REPLACE "|" ";" entry "${entry}")
         list(GET entry 0 target)
