@@ -545,43 +545,43 @@ static int allDigits(const char *text) {
     return 1;
 }
 
-/* The device `spec` names, for capture (`input`) or playback: its number,
+/* The device `wanted` names, for capture (`input`) or playback: its number,
  * or the one device of that direction whose name holds it (ignoring case;
  * a name equal to it wins over names that hold it).  NULL: the default. */
-static PaDeviceIndex chooseDevice(const char *spec, int input) {
+static PaDeviceIndex chooseDevice(const char *wanted, int input) {
     const char *what = input ? "capture" : "playback";
     const PaDeviceIndex count = Pa_GetDeviceCount();
-    if (spec == NULL) {
+    if (wanted == NULL) {
         const PaDeviceIndex d = input ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
         if (d == paNoDevice) failAudio("no %s device", what);
         return d;
     }
-    if (allDigits(spec)) {
-        const long n = strlen(spec) < 6 ? strtol(spec, NULL, 10) : -1;
-        if (n < 0 || n >= count) failAudio("--device %s: no device has that number (0 to %d)", spec, count - 1);
+    if (allDigits(wanted)) {
+        const long n = strlen(wanted) < 6 ? strtol(wanted, NULL, 10) : -1;
+        if (n < 0 || n >= count) failAudio("--device %s: no device has that number (0 to %d)", wanted, count - 1);
         if (channelsOf(Pa_GetDeviceInfo((PaDeviceIndex)n), input) < 1)
-            failAudio("--device %s: %s has no %s channel", spec, Pa_GetDeviceInfo((PaDeviceIndex)n)->name, what);
+            failAudio("--device %s: %s has no %s channel", wanted, Pa_GetDeviceInfo((PaDeviceIndex)n)->name, what);
         return (PaDeviceIndex)n;
     }
     PaDeviceIndex found = paNoDevice;
     int matches = 0;
     for (PaDeviceIndex d = 0; d < count; ++d) {
         const PaDeviceInfo *info = Pa_GetDeviceInfo(d);
-        if (channelsOf(info, input) < 1 || !containsIgnoringCase(info->name, spec)) continue;
-        if (strcmp(info->name, spec) == 0) return d;
+        if (channelsOf(info, input) < 1 || !containsIgnoringCase(info->name, wanted)) continue;
+        if (strcmp(info->name, wanted) == 0) return d;
         found = d;
         ++matches;
     }
-    if (matches == 0) failAudio("--device %s: no %s device's name holds it (--list-devices lists them)", spec, what);
+    if (matches == 0) failAudio("--device %s: no %s device's name holds it (--list-devices lists them)", wanted, what);
     if (matches > 1) {
         char names[1024] = "";
         for (PaDeviceIndex d = 0; d < count; ++d) {
             const PaDeviceInfo *info = Pa_GetDeviceInfo(d);
-            if (channelsOf(info, input) < 1 || !containsIgnoringCase(info->name, spec)) continue;
+            if (channelsOf(info, input) < 1 || !containsIgnoringCase(info->name, wanted)) continue;
             const size_t used = strlen(names);
             snprintf(names + used, sizeof names - used, "%s%d %s", used ? ", " : "", d, info->name);
         }
-        failAudio("--device %s: %d %s devices match (%s); give its number or more of its name", spec, matches, what,
+        failAudio("--device %s: %d %s devices match (%s); give its number or more of its name", wanted, matches, what,
                   names);
     }
     return found;
@@ -628,16 +628,16 @@ static PaStream *openStream(PaDeviceIndex device, int input, int channels, doubl
 
 /* The rate the tuner must run at to tune `device`, before the tuner is
  * made. */
-static double captureRate(const char *spec) {
+static double captureRate(const char *wanted) {
     startPortAudio();
-    const double rate = rateOf(Pa_GetDeviceInfo(chooseDevice(spec, 1)));
+    const double rate = rateOf(Pa_GetDeviceInfo(chooseDevice(wanted, 1)));
     stopPortAudio();
     return rate;
 }
 
-static void tuneDevice(const char *spec, int channel, double rate, Analysis *a) {
+static void tuneDevice(const char *wanted, int channel, double rate, Analysis *a) {
     startPortAudio();
-    const PaDeviceIndex device = chooseDevice(spec, 1);
+    const PaDeviceIndex device = chooseDevice(wanted, 1);
     const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
     /* One channel as the device mixes it; for --channel N at least two,
      * so that the device does not mix them into the first. */
@@ -661,9 +661,9 @@ static void tuneDevice(const char *spec, int channel, double rate, Analysis *a) 
 }
 
 /* A sine at `hz` on the device until Ctrl-C, faded in and out. */
-static void playTone(const char *spec, double hz) {
+static void playTone(const char *wanted, double hz) {
     startPortAudio();
-    const PaDeviceIndex device = chooseDevice(spec, 0);
+    const PaDeviceIndex device = chooseDevice(wanted, 0);
     const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
     const int channels = info->maxOutputChannels < 2 ? 1 : 2;
     const double rate = rateOf(info);
