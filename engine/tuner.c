@@ -8,27 +8,6 @@
 
 #include "detector.h"
 
-/* YIN's threshold on d' for a new pitch, and the looser one that keeps a
- * held note through its decay, when partials drift and noise grows. */
-#define NEW_THRESHOLD 0.15
-#define HOLD_THRESHOLD 0.35
-/* A new pitch takes over from a followed note when its d' is at most
- * this fraction of the note's. */
-#define OVERTAKE_RATIO 0.5
-/* A held note is followed within this many cents of its last period. */
-#define FOLLOW_CENTS 60.0
-/* The period doubled is taken when d there is this much smaller: the
- * signal repeats far better over two periods than over one, so the one
- * was a strong second harmonic over a weak fundamental (a low string's
- * decay).  A held period is cut to a half, a third or a quarter when d
- * there is at most HALF_RATIO times as large: the signal repeats nearly as
- * well over the part, so the higher note is what sounds.  The gap between the two ratios
- * keeps a note from flipping between them. */
-#define SUBHARMONIC_RATIO 0.25
-/* Below this d' a period repeats as cleanly as rounding allows, and
- * comparing it with its double means nothing. */
-#define CLEAN_PERIOD 0.02
-#define HALF_RATIO 2.5
 /* The first analyses of a note (0.3 s), when a held octave below may
  * still give way to the note. */
 #define YOUNG_ANALYSES 52
@@ -144,9 +123,11 @@ struct TunepitchTuner {
     double a4;
     int transpose, flats;
     double transposeRatio; /* 2^(transpose / 12) */
-    /* FOLLOW_CENTS and STEADY_CENTS as ratios of periods, worked out once. */
-    double followSpread, steadyLimit;
-    Detector detector;
+    double rate;
+    size_t hop, window, span; /* the detector's */
+    /* STEADY_CENTS as a ratio of periods, worked out once. */
+    double steadyLimit;
+    Detector *detector;
     Biquad lowPass[LOW_PASS_SECTIONS];
     Biquad notch[3];
     int notched; /* the notches are on */
@@ -183,7 +164,7 @@ struct TunepitchTuner {
 };
 
 static void resetState(TunepitchTuner *t) {
-    memset(t->ring, 0, t->detector.span * sizeof *t->ring);
+    memset(t->ring, 0, t->span * sizeof *t->ring);
     for (int i = 0; i < LOW_PASS_SECTIONS; ++i) t->lowPass[i].z1 = t->lowPass[i].z2 = 0.0;
     memset(t->hops, 0, sizeof t->hops);
     memset(t->sums, 0, sizeof t->sums);
@@ -217,12 +198,16 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     t->naming = *naming;
     t->a4 = 440.0;
     t->transposeRatio = 1.0;
-    t->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     t->steadyLimit = pow(2.0, STEADY_CENTS / 1200.0);
-    if (!detectorInit(&t->detector, sampleRate)) {
+    t->rate = sampleRate;
+    t->detector = detectorCreate(sampleRate);
+    if (t->detector == NULL) {
         free(t);
         return NULL;
     }
+    t->hop = detectorHop(t->detector);
+    t->window = detectorWindow(t->detector);
+    t->span = detectorSpan(t->detector);
     /* Below 11 kHz the low-pass moves under the Nyquist frequency, still
      * above a third of the rate, the highest tone named there. */
     const double cutoff = LOW_PASS_HZ < 0.42 * sampleRate ? LOW_PASS_HZ : 0.42 * sampleRate;
@@ -230,8 +215,8 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
         const double q = 1.0 / (2.0 * cos(3.14159265358979323846 * (2 * i + 1) / (4.0 * LOW_PASS_SECTIONS)));
         t->lowPass[i] = biquadOf(sampleRate, cutoff, q);
     }
-    t->ring = calloc(t->detector.span, sizeof *t->ring);
-    t->frame = calloc(t->detector.span, sizeof *t->frame);
+    t->ring = calloc(t->span, sizeof *t->ring);
+    t->frame = calloc(t->span, sizeof *t->frame);
     if (t->ring == NULL || t->frame == NULL) {
         tunepitchTunerDestroy(t);
         return NULL;
@@ -242,7 +227,7 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
 
 void tunepitchTunerDestroy(TunepitchTuner *t) {
     if (t == NULL) return;
-    detectorFree(&t->detector);
+    detectorDestroy(t->detector);
     free(t->ring);
     free(t->frame);
     free(t);
@@ -274,7 +259,7 @@ static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
     name[1] = 'b';
 }
 
-size_t tunepitchTunerHop(const TunepitchTuner *t) { return t->detector.hop; }
+size_t tunepitchTunerHop(const TunepitchTuner *t) { return t->hop; }
 
 const TunepitchDisplay *tunepitchTunerDisplay(const TunepitchTuner *t) { return &t->display; }
 
@@ -298,48 +283,6 @@ static double nameOf(const TunepitchTuner *t, double hz, char name[8]) {
 static int octaveApart(const char *a, const char *b) {
     const size_t la = a[1] == '#' ? 2 : 1, lb = b[1] == '#' ? 2 : 1;
     return a[0] != '\0' && b[0] != '\0' && la == lb && memcmp(a, b, la) == 0 && strcmp(a + la, b + lb) != 0;
-}
-
-/* The lag itself, or a half, a third or a quarter of it where the signal
- * repeats nearly as well (an attack or a looped sample can lock a note
- * onto a multiple of its period), or, early in a note (`young`), where it
- * repeats as cleanly as rounding allows (a flute's note over a faint tone
- * an octave below).  Highest first. */
-static size_t highestPart(const Detector *d, size_t lag, int young) {
-    const double depth = detectorDepth(d, lag);
-    for (size_t k = 4; k >= 2; --k) {
-        const size_t part =
-            detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k), (size_t)(1.03 * (double)lag / (double)k) + 1);
-        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
-            (detectorDepth(d, part) <= HALF_RATIO * depth || (young && d->normalised[part] < CLEAN_PERIOD)))
-            return part;
-    }
-    return lag;
-}
-
-/* The period of a pitch new to the tracker: YIN's first dip below the
- * threshold, doubled while the doubled lag repeats far better. */
-static size_t newLag(const Detector *d) {
-    size_t lag = detectorFirstDipBelow(d, NEW_THRESHOLD);
-    if (lag == 0) return 0;
-    while (2 * lag <= d->lagMax) {
-        const size_t twice = detectorDipIn(d, (size_t)(1.94 * (double)lag), (size_t)(2.06 * (double)lag) + 1);
-        const double depth = detectorDepth(d, lag);
-        if (twice == 0 || !(depth * d->normalised[lag] > CLEAN_PERIOD * d->difference[lag]) ||
-            !(detectorDepth(d, twice) < SUBHARMONIC_RATIO * depth))
-            break;
-        lag = twice;
-    }
-    return highestPart(d, lag, 0);
-}
-
-/* The held note's lag in this analysis, if its dip is still there. */
-static size_t followedLag(const TunepitchTuner *t) {
-    const Detector *d = &t->detector;
-    const size_t lag =
-        detectorDipIn(d, (size_t)floor(t->period / t->followSpread), (size_t)ceil(t->period * t->followSpread));
-    if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
-    return highestPart(d, lag, t->sinceStrike < YOUNG_ANALYSES);
 }
 
 /* The mains frequency whose hum `hz` is (its first, second or third
@@ -407,8 +350,7 @@ static void shiftHops(TunepitchTuner *t) {
 }
 
 static void analyse(TunepitchTuner *t) {
-    Detector *d = &t->detector;
-    const size_t span = d->span, W = d->window;
+    const size_t span = t->span, W = t->window;
     /* The ring, oldest sample first. */
     memcpy(t->frame, t->ring + t->ringAt, (span - t->ringAt) * sizeof *t->frame);
     memcpy(t->frame + (span - t->ringAt), t->ring, t->ringAt * sizeof *t->frame);
@@ -461,38 +403,31 @@ static void analyse(TunepitchTuner *t) {
         }
     }
 
-    /* The held note is followed while its dip lasts, unless a new pitch
-     * repeats far better: the next note over the last one's release.  A
-     * pitch is looked for in any sound above the gate, the floor's margin
-     * aside, so that the floor can tell a note from the noise. */
-    size_t lag = 0, fresh = 0;
+    /* A pitch is looked for in any sound above the gate, the floor's
+     * margin aside, so that the floor can tell a note from the noise. */
     const int audible = level >= GATE_DB && energy >= IN_BAND_SHARE * fullEnergy;
     const int onsetLevel = audible && level >= t->floorDb + ONSET_MARGIN_DB;
     const int holding = t->sounding && level >= HOLD_GATE_DB && energy >= HOLD_SHARE * fullEnergy &&
                         level >= t->floorDb + HOLD_MARGIN_DB;
+    DetectorPeriod found = {0.0, 0, 0};
     if (holding || audible) {
-        detectorAnalyse(d, t->frame);
-        const size_t followed = holding ? followedLag(t) : 0;
-        fresh = audible ? newLag(d) : 0;
-        lag = followed;
-        if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed]))
-            lag = fresh;
+        detectorAnalyse(t->detector, t->frame);
+        const DetectorHeld held = {t->period, t->sinceStrike < YOUNG_ANALYSES};
+        found = detectorPeriod(t->detector, holding ? &held : NULL, audible);
     }
-    const double period = lag != 0 ? detectorRefine(d, lag) : 0.0;
-    const double mains = period > 0.0 ? humOf(d->rate / period) : 0.0;
+    const double period = found.period;
+    const int fresh = found.fresh;
+    const double mains = period > 0.0 ? humOf(t->rate / period) : 0.0;
     const int hum = mains > 0.0;
     t->humRun = hum ? t->humRun + 1 : 0;
     if (!t->sounding && !t->notched && t->humRun >= HUM_LEARNED) {
-        for (int k = 0; k < 3; ++k) t->notch[k] = notchOf(d->rate, mains * (k + 1), NOTCH_Q);
+        for (int k = 0; k < 3; ++k) t->notch[k] = notchOf(t->rate, mains * (k + 1), NOTCH_Q);
         t->notched = 1;
     }
     /* While the level still rises steeply at an onset, a pitch whose half
      * period also repeats may be the octave below the note (a flute's
      * breath before the note speaks): it waits for the rise to end. */
-    size_t half = 0;
-    if (lag != 0 && !t->sounding && rising)
-        half = detectorDipIn(d, (size_t)(0.97 * (double)lag / 2.0), (size_t)(1.03 * (double)lag / 2.0) + 1);
-    const int octaveBelow = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
+    const int octaveBelow = !t->sounding && rising && found.halfRepeats;
     if (fresh == 0 && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
         t->sinceNoise = 0;
     else if (t->sinceNoise <= QUIET_AGE)
@@ -506,7 +441,7 @@ static void analyse(TunepitchTuner *t) {
     }
 
     char name[8] = "";
-    const double hz = period > 0.0 ? d->rate / period : 0.0;
+    const double hz = period > 0.0 ? t->rate / period : 0.0;
     const double pitch = hz > 0.0 ? nameOf(t, hz, name) : 0.0;
     if (pitch <= 0.0) name[0] = '\0';
     /* A pitch near the edge of its semitone may be an attack gliding into
@@ -577,7 +512,7 @@ static void analyse(TunepitchTuner *t) {
     TunepitchDisplay *out = &t->display;
     out->level = level;
     out->notes = t->notes;
-    out->time = (double)t->consumed / d->rate;
+    out->time = (double)t->consumed / t->rate;
     ++out->analyses;
     if (t->sounding) {
         /* Name, note and cents all from the shown frequency, moved to the
@@ -604,7 +539,7 @@ static void analyse(TunepitchTuner *t) {
 
 unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
     unsigned analyses = 0;
-    const size_t span = t->detector.span, hop = t->detector.hop;
+    const size_t span = t->span, hop = t->hop;
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
         double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
