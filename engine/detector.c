@@ -11,10 +11,56 @@
  * (4186 Hz), each with a margin. */
 #define LOWEST_HZ 25.0
 #define HIGHEST_HZ 5000.0
+/* YIN's threshold on d' for a new pitch, and the looser one that keeps a
+ * held note through its decay, when partials drift and noise grows. */
+#define NEW_THRESHOLD 0.15
+#define HOLD_THRESHOLD 0.35
+/* A new pitch takes over from a followed note when its d' is at most
+ * this fraction of the note's. */
+#define OVERTAKE_RATIO 0.5
+/* A held note is followed within this many cents of its last period. */
+#define FOLLOW_CENTS 60.0
+/* The period doubled is taken when d there is this much smaller: the
+ * signal repeats far better over two periods than over one, so the one
+ * was a strong second harmonic over a weak fundamental (a low string's
+ * decay).  A held period is cut to a half, a third or a quarter when d
+ * there is at most HALF_RATIO times as large: the signal repeats nearly as
+ * well over the part, so the higher note is what sounds.  The gap between the two ratios
+ * keeps a note from flipping between them. */
+#define SUBHARMONIC_RATIO 0.25
+#define HALF_RATIO 2.5
+/* Below this d' a period repeats as cleanly as rounding allows, and
+ * comparing it with its double means nothing. */
+#define CLEAN_PERIOD 0.02
+/* The dip of a period's part (a half, a third, a quarter) or of its
+ * double is looked for within 3 % of the lag: the dips of a real signal
+ * lie a little off the exact ratio, and wider would take in a neighbour's. */
+#define PART_LOW 0.97
+#define PART_HIGH 1.03
 
-int detectorInit(Detector *d, double rate) {
-    memset(d, 0, sizeof *d);
+struct Detector {
+    double rate;
+    size_t hop;    /* samples between analyses */
+    size_t window; /* W: the newest samples, compared with each lag before them */
+    size_t lagMin, lagMax;
+    size_t span; /* W + lagMax + 1: what one analysis reads */
+    size_t fftSize;
+    double followSpread; /* FOLLOW_CENTS as a ratio of periods */
+    TunepitchFft *fft;
+    float *frame;         /* fftSize: the span, zero-padded */
+    float *reference;     /* fftSize: the newest W samples alone, where they lie in the span */
+    float *correlation;   /* fftSize: r(tau) */
+    double *energyPrefix; /* span + 1 running sums of squares */
+    double *difference;   /* d(tau), lagMax + 1 */
+    double *normalised;   /* d'(tau), lagMax + 1 */
+    double energy;        /* of the newest W samples */
+};
+
+Detector *detectorCreate(double rate) {
+    Detector *d = calloc(1, sizeof *d);
+    if (d == NULL) return NULL;
     d->rate = rate;
+    d->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     /* About 5.8 ms between analyses and a 17 ms comparison window (256 and
      * 768 samples at 44.1 and 48 kHz): short enough for a note from E2 up
      * to show within 50 ms of its onset, and longer than a period of E2. */
@@ -37,13 +83,14 @@ int detectorInit(Detector *d, double rate) {
     d->normalised = calloc(d->lagMax + 2, sizeof *d->normalised);
     if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference ||
         !d->normalised) {
-        detectorFree(d);
-        return 0;
+        detectorDestroy(d);
+        return NULL;
     }
-    return 1;
+    return d;
 }
 
-void detectorFree(Detector *d) {
+void detectorDestroy(Detector *d) {
+    if (d == NULL) return;
     tunepitchFftDestroy(d->fft);
     free(d->frame);
     free(d->reference);
@@ -51,8 +98,14 @@ void detectorFree(Detector *d) {
     free(d->energyPrefix);
     free(d->difference);
     free(d->normalised);
-    memset(d, 0, sizeof *d);
+    free(d);
 }
+
+size_t detectorHop(const Detector *d) { return d->hop; }
+
+size_t detectorWindow(const Detector *d) { return d->window; }
+
+size_t detectorSpan(const Detector *d) { return d->span; }
 
 void detectorAnalyse(Detector *d, const float *x) {
     const size_t W = d->window, S = d->span, ref = S - W;
@@ -87,7 +140,8 @@ static int isDip(const Detector *d, size_t tau) {
     return d->normalised[tau] <= d->normalised[tau - 1] && d->normalised[tau] <= d->normalised[tau + 1];
 }
 
-size_t detectorDipIn(const Detector *d, size_t lo, size_t hi) {
+/* The lag of the deepest local minimum of d' within [lo, hi], or 0. */
+static size_t dipIn(const Detector *d, size_t lo, size_t hi) {
     if (lo < d->lagMin) lo = d->lagMin;
     if (hi > d->lagMax) hi = d->lagMax;
     size_t best = 0;
@@ -96,7 +150,9 @@ size_t detectorDipIn(const Detector *d, size_t lo, size_t hi) {
     return best;
 }
 
-size_t detectorFirstDipBelow(const Detector *d, double threshold) {
+/* The first local minimum of d' below `threshold`, followed down to its
+ * bottom, or 0. */
+static size_t firstDipBelow(const Detector *d, double threshold) {
     for (size_t tau = d->lagMin; tau <= d->lagMax; ++tau) {
         if (d->normalised[tau] < threshold) {
             while (tau < d->lagMax && d->normalised[tau + 1] < d->normalised[tau]) ++tau;
@@ -107,8 +163,10 @@ size_t detectorFirstDipBelow(const Detector *d, double threshold) {
 }
 
 /* The cosine A - B cos(w (tau - P)) through d at lag - 1, lag and lag + 1,
- * w = 2 pi / P: its period P and its minimum A - B.  The raw difference
- * may bottom out a sample beside d'. */
+ * w = 2 pi / P: its period P, the dip's lag between samples, which is
+ * exact for a sinusoid and tends to the parabola's as the period grows,
+ * and its minimum A - B.  The raw difference may bottom out a sample
+ * beside d'. */
 static void fitCosine(const Detector *d, size_t lag, double *period, double *minimum) {
     if (lag > d->lagMin && d->difference[lag - 1] < d->difference[lag])
         --lag;
@@ -139,14 +197,73 @@ static void fitCosine(const Detector *d, size_t lag, double *period, double *min
     }
 }
 
-double detectorRefine(const Detector *d, size_t lag) {
-    double period, minimum;
-    fitCosine(d, lag, &period, &minimum);
-    return period;
+/* The lag of the deepest dip within PART_LOW to PART_HIGH of `lag` / `k`,
+ * or 0. */
+static size_t partDip(const Detector *d, size_t lag, size_t k) {
+    return dipIn(d, (size_t)(PART_LOW * (double)lag / (double)k), (size_t)(PART_HIGH * (double)lag / (double)k) + 1);
 }
 
-double detectorDepth(const Detector *d, size_t lag) {
+/* The least value of d between samples near `lag`: at a short period the
+ * samples miss the true minimum, and comparing raw samples of d across
+ * lags would favour the lag that happens to fall nearer its own minimum. */
+static double depthAt(const Detector *d, size_t lag) {
     double period, minimum;
     fitCosine(d, lag, &period, &minimum);
     return minimum;
+}
+
+/* The lag itself, or a half, a third or a quarter of it where the signal
+ * repeats nearly as well (an attack or a looped sample can lock a note
+ * onto a multiple of its period), or, early in a note (`young`), where it
+ * repeats as cleanly as rounding allows (a flute's note over a faint tone
+ * an octave below).  Highest first. */
+static size_t highestPart(const Detector *d, size_t lag, int young) {
+    const double depth = depthAt(d, lag);
+    for (size_t k = 4; k >= 2; --k) {
+        const size_t part = partDip(d, lag, k);
+        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
+            (depthAt(d, part) <= HALF_RATIO * depth || (young && d->normalised[part] < CLEAN_PERIOD)))
+            return part;
+    }
+    return lag;
+}
+
+/* The period of a pitch new to the tracker: YIN's first dip below the
+ * threshold, doubled while the doubled lag repeats far better. */
+static size_t newLag(const Detector *d) {
+    size_t lag = firstDipBelow(d, NEW_THRESHOLD);
+    if (lag == 0) return 0;
+    while (2 * lag <= d->lagMax) {
+        const size_t twice =
+            dipIn(d, (size_t)(2.0 * PART_LOW * (double)lag), (size_t)(2.0 * PART_HIGH * (double)lag) + 1);
+        const double depth = depthAt(d, lag);
+        if (twice == 0 || !(depth * d->normalised[lag] > CLEAN_PERIOD * d->difference[lag]) ||
+            !(depthAt(d, twice) < SUBHARMONIC_RATIO * depth))
+            break;
+        lag = twice;
+    }
+    return highestPart(d, lag, 0);
+}
+
+/* The held note's lag in this analysis, if its dip is still there. */
+static size_t followedLag(const Detector *d, const DetectorHeld *held) {
+    const size_t lag =
+        dipIn(d, (size_t)floor(held->period / d->followSpread), (size_t)ceil(held->period * d->followSpread));
+    if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
+    return highestPart(d, lag, held->young);
+}
+
+DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int lookForNew) {
+    const size_t followed = held != NULL ? followedLag(d, held) : 0;
+    const size_t fresh = lookForNew ? newLag(d) : 0;
+    size_t lag = followed;
+    if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
+    DetectorPeriod out = {0.0, fresh != 0, 0};
+    if (lag != 0) {
+        double minimum;
+        fitCosine(d, lag, &out.period, &minimum);
+        const size_t half = partDip(d, lag, 2);
+        out.halfRepeats = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
+    }
+    return out;
 }

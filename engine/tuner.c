@@ -8,27 +8,6 @@
 
 #include "detector.h"
 
-/* YIN's threshold on d' for a new pitch, and the looser one that keeps a
- * held note through its decay, when partials drift and noise grows. */
-#define NEW_THRESHOLD 0.15
-#define HOLD_THRESHOLD 0.35
-/* A new pitch takes over from a followed note when its d' is at most
- * this fraction of the note's. */
-#define OVERTAKE_RATIO 0.5
-/* A held note is followed within this many cents of its last period. */
-#define FOLLOW_CENTS 60.0
-/* The period doubled is taken when d there is this much smaller: the
- * signal repeats far better over two periods than over one, so the one
- * was a strong second harmonic over a weak fundamental (a low string's
- * decay).  A held period is cut to a half, a third or a quarter when d
- * there is at most HALF_RATIO times as large: the signal repeats nearly as
- * well over the part, so the higher note is what sounds.  The gap between the two ratios
- * keeps a note from flipping between them. */
-#define SUBHARMONIC_RATIO 0.25
-/* Below this d' a period repeats as cleanly as rounding allows, and
- * comparing it with its double means nothing. */
-#define CLEAN_PERIOD 0.02
-#define HALF_RATIO 2.5
 /* The first analyses of a note (0.3 s), when a held octave below may
  * still give way to the note. */
 #define YOUNG_ANALYSES 52
@@ -58,6 +37,7 @@
 #define ONSET_MARGIN_DB 6.0
 #define HOLD_MARGIN_DB 3.0
 #define SILENCE_DB (-120.0)
+#define SILENCE_SQUARE 1e-12 /* the mean square at SILENCE_DB */
 /* The floor follows quieter analyses at once and louder unpitched ones
  * slowly (a time constant of about 50 analyses, 0.3 s). */
 #define FLOOR_RISE 0.02
@@ -76,6 +56,12 @@
 #define RISE_DB 6.0
 #define REATTACK_DB 9.0
 #define STRIKE_BELOW_PEAK_DB 12.0
+/* A period is a half, a third or a quarter of a note's within this share
+ * of the note's period. */
+#define HARMONIC_SPREAD 0.03
+/* A strike's level is measured over this many periods of the held note
+ * at least, so that a low note's level does not swing with its phase. */
+#define STRIKE_PERIODS 1.5
 /* Mains hum (50 or 60 Hz and its second and third harmonics, within
  * HUM_SPREAD) is the room's, like its noise: it is a note only when it
  * rises by REATTACK_DB within the last RISE_AGE analyses (a string
@@ -144,9 +130,11 @@ struct TunepitchTuner {
     double a4;
     int transpose, flats;
     double transposeRatio; /* 2^(transpose / 12) */
-    /* FOLLOW_CENTS and STEADY_CENTS as ratios of periods, worked out once. */
-    double followSpread, steadyLimit;
-    Detector detector;
+    double rate;
+    size_t hop, window, span; /* the detector's */
+    /* STEADY_CENTS as a ratio of periods, worked out once. */
+    double steadyLimit;
+    Detector *detector;
     Biquad lowPass[LOW_PASS_SECTIONS];
     Biquad notch[3];
     int notched; /* the notches are on */
@@ -183,7 +171,7 @@ struct TunepitchTuner {
 };
 
 static void resetState(TunepitchTuner *t) {
-    memset(t->ring, 0, t->detector.span * sizeof *t->ring);
+    memset(t->ring, 0, t->span * sizeof *t->ring);
     for (int i = 0; i < LOW_PASS_SECTIONS; ++i) t->lowPass[i].z1 = t->lowPass[i].z2 = 0.0;
     memset(t->hops, 0, sizeof t->hops);
     memset(t->sums, 0, sizeof t->sums);
@@ -217,12 +205,16 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     t->naming = *naming;
     t->a4 = 440.0;
     t->transposeRatio = 1.0;
-    t->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     t->steadyLimit = pow(2.0, STEADY_CENTS / 1200.0);
-    if (!detectorInit(&t->detector, sampleRate)) {
+    t->rate = sampleRate;
+    t->detector = detectorCreate(sampleRate);
+    if (t->detector == NULL) {
         free(t);
         return NULL;
     }
+    t->hop = detectorHop(t->detector);
+    t->window = detectorWindow(t->detector);
+    t->span = detectorSpan(t->detector);
     /* Below 11 kHz the low-pass moves under the Nyquist frequency, still
      * above a third of the rate, the highest tone named there. */
     const double cutoff = LOW_PASS_HZ < 0.42 * sampleRate ? LOW_PASS_HZ : 0.42 * sampleRate;
@@ -230,8 +222,8 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
         const double q = 1.0 / (2.0 * cos(3.14159265358979323846 * (2 * i + 1) / (4.0 * LOW_PASS_SECTIONS)));
         t->lowPass[i] = biquadOf(sampleRate, cutoff, q);
     }
-    t->ring = calloc(t->detector.span, sizeof *t->ring);
-    t->frame = calloc(t->detector.span, sizeof *t->frame);
+    t->ring = calloc(t->span, sizeof *t->ring);
+    t->frame = calloc(t->span, sizeof *t->frame);
     if (t->ring == NULL || t->frame == NULL) {
         tunepitchTunerDestroy(t);
         return NULL;
@@ -242,7 +234,7 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
 
 void tunepitchTunerDestroy(TunepitchTuner *t) {
     if (t == NULL) return;
-    detectorFree(&t->detector);
+    detectorDestroy(t->detector);
     free(t->ring);
     free(t->frame);
     free(t);
@@ -274,72 +266,32 @@ static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
     name[1] = 'b';
 }
 
-size_t tunepitchTunerHop(const TunepitchTuner *t) { return t->detector.hop; }
+size_t tunepitchTunerHop(const TunepitchTuner *t) { return t->hop; }
 
 const TunepitchDisplay *tunepitchTunerDisplay(const TunepitchTuner *t) { return &t->display; }
 
-/* The library's name and pitch for a measured frequency at the reference:
- * its tables are at A4 = 440 Hz, so the measurement is scaled in and the
- * pitch back out.  0 for no name. */
-static double nameOf(const TunepitchTuner *t, double hz, char name[8]) {
-    const double scaled = hz * (440.0 / t->a4);
-    const char *text = t->naming.approxFreqToPitchString(scaled);
-    const double pitch = t->naming.approxFreqToPitchFreq(scaled) * (t->a4 / 440.0);
+/* The library names and snaps at A4 = 440 Hz: a measured frequency is
+ * scaled in, and the pitch back out to the reference. */
+static void nameOf(const TunepitchTuner *t, double hz, char name[TUNEPITCH_TUNER_NAME_SIZE]) {
+    const char *text = t->naming.approxFreqToPitchString(hz * (440.0 / t->a4));
     size_t n = 0;
-    while (n < 7 && text[n] != '\0') {
+    while (n < TUNEPITCH_TUNER_NAME_SIZE - 1 && text[n] != '\0') {
         name[n] = text[n];
         ++n;
     }
     name[n] = '\0';
-    return n > 0 && pitch > 0.0 ? pitch : 0.0;
+}
+
+/* The pitch nearest `hz` at the reference, 0 for none. */
+static double pitchOf(const TunepitchTuner *t, double hz) {
+    const double pitch = t->naming.approxFreqToPitchFreq(hz * (440.0 / t->a4)) * (t->a4 / 440.0);
+    return pitch > 0.0 ? pitch : 0.0;
 }
 
 /* The same letter and modifier in another octave. */
 static int octaveApart(const char *a, const char *b) {
     const size_t la = a[1] == '#' ? 2 : 1, lb = b[1] == '#' ? 2 : 1;
     return a[0] != '\0' && b[0] != '\0' && la == lb && memcmp(a, b, la) == 0 && strcmp(a + la, b + lb) != 0;
-}
-
-/* The lag itself, or a half, a third or a quarter of it where the signal
- * repeats nearly as well (an attack or a looped sample can lock a note
- * onto a multiple of its period), or, early in a note (`young`), where it
- * repeats as cleanly as rounding allows (a flute's note over a faint tone
- * an octave below).  Highest first. */
-static size_t highestPart(const Detector *d, size_t lag, int young) {
-    const double depth = detectorDepth(d, lag);
-    for (size_t k = 4; k >= 2; --k) {
-        const size_t part =
-            detectorDipIn(d, (size_t)(0.97 * (double)lag / (double)k), (size_t)(1.03 * (double)lag / (double)k) + 1);
-        if (part != 0 && d->normalised[part] < HOLD_THRESHOLD &&
-            (detectorDepth(d, part) <= HALF_RATIO * depth || (young && d->normalised[part] < CLEAN_PERIOD)))
-            return part;
-    }
-    return lag;
-}
-
-/* The period of a pitch new to the tracker: YIN's first dip below the
- * threshold, doubled while the doubled lag repeats far better. */
-static size_t newLag(const Detector *d) {
-    size_t lag = detectorFirstDipBelow(d, NEW_THRESHOLD);
-    if (lag == 0) return 0;
-    while (2 * lag <= d->lagMax) {
-        const size_t twice = detectorDipIn(d, (size_t)(1.94 * (double)lag), (size_t)(2.06 * (double)lag) + 1);
-        const double depth = detectorDepth(d, lag);
-        if (twice == 0 || !(depth * d->normalised[lag] > CLEAN_PERIOD * d->difference[lag]) ||
-            !(detectorDepth(d, twice) < SUBHARMONIC_RATIO * depth))
-            break;
-        lag = twice;
-    }
-    return highestPart(d, lag, 0);
-}
-
-/* The held note's lag in this analysis, if its dip is still there. */
-static size_t followedLag(const TunepitchTuner *t) {
-    const Detector *d = &t->detector;
-    const size_t lag =
-        detectorDipIn(d, (size_t)floor(t->period / t->followSpread), (size_t)ceil(t->period * t->followSpread));
-    if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
-    return highestPart(d, lag, t->sinceStrike < YOUNG_ANALYSES);
 }
 
 /* The mains frequency whose hum `hz` is (its first, second or third
@@ -352,10 +304,11 @@ static double humOf(double hz) {
     return 0.0;
 }
 
-/* Whether `period` is a half, a third or a quarter of `of`, within 3 %. */
+/* Whether `period` is a half, a third or a quarter of `of`, within
+ * HARMONIC_SPREAD. */
 static int harmonicOf(double of, double period) {
     for (int k = 2; k <= 4; ++k)
-        if (fabs(period * k - of) <= 0.03 * of) return 1;
+        if (fabs(period * k - of) <= HARMONIC_SPREAD * of) return 1;
     return 0;
 }
 
@@ -406,39 +359,57 @@ static void shiftHops(TunepitchTuner *t) {
     for (int k = 0; k < 3; ++k) flush(&t->notch[k]);
 }
 
-static void analyse(TunepitchTuner *t) {
-    Detector *d = &t->detector;
-    const size_t span = d->span, W = d->window;
-    /* The ring, oldest sample first. */
+/* What one analysis finds, step by step. */
+typedef struct {
+    double level;              /* dBFS (RMS) of the window in the band */
+    double energy, fullEnergy; /* the window's about its mean, in the band and in all */
+    int falling, rising;       /* the level, in a release or at a steep onset */
+    int onsetLevel;            /* loud enough for a new note to show */
+    DetectorPeriod found;
+    int hum;                              /* the period is mains hum's */
+    char name[TUNEPITCH_TUNER_NAME_SIZE]; /* of the period's pitch, "" for none */
+    double hz, pitch;                     /* the period's frequency and its named pitch, 0 for none */
+    int nearEdge;                         /* more than EDGE_CENTS from its pitch */
+} Analysis;
+
+/* The ring into the frame, oldest sample first, its mean taken out. */
+static void unrollRing(TunepitchTuner *t) {
+    const size_t span = t->span;
     memcpy(t->frame, t->ring + t->ringAt, (span - t->ringAt) * sizeof *t->frame);
     memcpy(t->frame + (span - t->ringAt), t->ring, t->ringAt * sizeof *t->frame);
     double mean = 0.0;
     for (size_t j = 0; j < span; ++j) mean += t->frame[j];
     mean /= (double)span;
     for (size_t j = 0; j < span; ++j) t->frame[j] = (float)(t->frame[j] - mean);
+}
 
-    /* The window's energy about its mean, in the band and in all. */
+static double dbOf(double meanSquare) { return meanSquare > SILENCE_SQUARE ? 10.0 * log10(meanSquare) : SILENCE_DB; }
+
+/* The window's level and how it moves; the held note's peak, and whether
+ * it was struck again. */
+static void measureLevel(TunepitchTuner *t, Analysis *a) {
+    const size_t span = t->span, W = t->window;
     double sum[4];
     for (int k = 0; k < 4; ++k) sum[k] = t->hops[0][k] + t->hops[1][k] + t->hops[2][k];
-    const double energy = fmax(0.0, sum[1] - sum[0] * sum[0] / (double)W);
-    const double fullEnergy = fmax(0.0, sum[3] - sum[2] * sum[2] / (double)W);
-    const double meanSquare = energy / (double)W;
-    const double level = meanSquare > 1e-12 ? 10.0 * log10(meanSquare) : SILENCE_DB;
+    a->energy = fmax(0.0, sum[1] - sum[0] * sum[0] / (double)W);
+    a->fullEnergy = fmax(0.0, sum[3] - sum[2] * sum[2] / (double)W);
+    const double level = dbOf(a->energy / (double)W);
+    a->level = level;
     double least = level;
     for (int i = 0; i < RECENT; ++i)
         if (t->levels[i] < least) least = t->levels[i];
     size_t strikeSpan = W;
-    if (t->sounding && 1.5 * t->period > (double)strikeSpan) strikeSpan = (size_t)(1.5 * t->period);
+    if (t->sounding && STRIKE_PERIODS * t->period > (double)strikeSpan)
+        strikeSpan = (size_t)(STRIKE_PERIODS * t->period);
     if (strikeSpan > span) strikeSpan = span;
     double strikeEnergy = 0.0;
     for (size_t j = span - strikeSpan; j < span; ++j) strikeEnergy += (double)t->frame[j] * t->frame[j];
-    const double strikeSquare = strikeEnergy / (double)strikeSpan;
-    const double strike = strikeSquare > 1e-12 ? 10.0 * log10(strikeSquare) : SILENCE_DB;
+    const double strike = dbOf(strikeEnergy / (double)strikeSpan);
     const double strikeBefore = t->strikes[(t->levelsAt + RECENT - FALL_SPAN) % RECENT];
     t->strikes[t->levelsAt] = strike;
     const double before = t->levels[(t->levelsAt + RECENT - FALL_SPAN) % RECENT];
-    const int falling = level < t->levels[t->levelsAt] - FALL_DB && level < t->peakDb - RELEASE_DB;
-    const int rising = level > before + RISE_DB;
+    a->falling = level < t->levels[t->levelsAt] - FALL_DB && level < t->peakDb - RELEASE_DB;
+    a->rising = level > before + RISE_DB;
     /* Not at the start, where the window fills from nothing. */
     if (t->display.analyses > RECENT + 3 && level >= least + REATTACK_DB)
         t->sinceRise = 0;
@@ -460,140 +431,163 @@ static void analyse(TunepitchTuner *t) {
             t->troughDb = strike;
         }
     }
+}
 
-    /* The held note is followed while its dip lasts, unless a new pitch
-     * repeats far better: the next note over the last one's release.  A
-     * pitch is looked for in any sound above the gate, the floor's margin
-     * aside, so that the floor can tell a note from the noise. */
-    size_t lag = 0, fresh = 0;
-    const int audible = level >= GATE_DB && energy >= IN_BAND_SHARE * fullEnergy;
-    const int onsetLevel = audible && level >= t->floorDb + ONSET_MARGIN_DB;
-    const int holding = t->sounding && level >= HOLD_GATE_DB && energy >= HOLD_SHARE * fullEnergy &&
-                        level >= t->floorDb + HOLD_MARGIN_DB;
+/* The gates, then the detector's period.  A pitch is looked for in any
+ * sound above the gate, the floor's margin aside, so that the floor can
+ * tell a note from the noise. */
+static void findPeriod(TunepitchTuner *t, Analysis *a) {
+    const int audible = a->level >= GATE_DB && a->energy >= IN_BAND_SHARE * a->fullEnergy;
+    a->onsetLevel = audible && a->level >= t->floorDb + ONSET_MARGIN_DB;
+    const int holding = t->sounding && a->level >= HOLD_GATE_DB && a->energy >= HOLD_SHARE * a->fullEnergy &&
+                        a->level >= t->floorDb + HOLD_MARGIN_DB;
+    const DetectorPeriod none = {0.0, 0, 0};
+    a->found = none;
     if (holding || audible) {
-        detectorAnalyse(d, t->frame);
-        const size_t followed = holding ? followedLag(t) : 0;
-        fresh = audible ? newLag(d) : 0;
-        lag = followed;
-        if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed]))
-            lag = fresh;
+        detectorAnalyse(t->detector, t->frame);
+        const DetectorHeld held = {t->period, t->sinceStrike < YOUNG_ANALYSES};
+        a->found = detectorPeriod(t->detector, holding ? &held : NULL, audible);
     }
-    const double period = lag != 0 ? detectorRefine(d, lag) : 0.0;
-    const double mains = period > 0.0 ? humOf(d->rate / period) : 0.0;
-    const int hum = mains > 0.0;
-    t->humRun = hum ? t->humRun + 1 : 0;
+}
+
+/* Whether the period is mains hum; hum steady with no note is notched out. */
+static void learnHum(TunepitchTuner *t, Analysis *a) {
+    const double period = a->found.period;
+    const double mains = period > 0.0 ? humOf(t->rate / period) : 0.0;
+    a->hum = mains > 0.0;
+    t->humRun = a->hum ? t->humRun + 1 : 0;
     if (!t->sounding && !t->notched && t->humRun >= HUM_LEARNED) {
-        for (int k = 0; k < 3; ++k) t->notch[k] = notchOf(d->rate, mains * (k + 1), NOTCH_Q);
+        for (int k = 0; k < 3; ++k) t->notch[k] = notchOf(t->rate, mains * (k + 1), NOTCH_Q);
         t->notched = 1;
     }
-    /* While the level still rises steeply at an onset, a pitch whose half
-     * period also repeats may be the octave below the note (a flute's
-     * breath before the note speaks): it waits for the rise to end. */
-    size_t half = 0;
-    if (lag != 0 && !t->sounding && rising)
-        half = detectorDipIn(d, (size_t)(0.97 * (double)lag / 2.0), (size_t)(1.03 * (double)lag / 2.0) + 1);
-    const int octaveBelow = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
-    if (fresh == 0 && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
+}
+
+/* The noise floor, and how long since unpitched sound at its level. */
+static void followFloor(TunepitchTuner *t, const Analysis *a) {
+    const double level = a->level;
+    if (!a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
         t->sinceNoise = 0;
     else if (t->sinceNoise <= QUIET_AGE)
         ++t->sinceNoise;
     if (!t->sounding && t->humRun >= STABLE_ANALYSES) {
         /* Steady hum is the room's, and a note must stand above it. */
         t->floorDb = level;
-    } else if (!t->sounding && fresh == 0) {
+    } else if (!t->sounding && !a->found.fresh) {
         /* Unpitched: the room's noise, which the floor follows. */
         t->floorDb = level < t->floorDb ? level : t->floorDb + FLOOR_RISE * (level - t->floorDb);
     }
+}
 
-    char name[8] = "";
-    const double hz = period > 0.0 ? d->rate / period : 0.0;
-    const double pitch = hz > 0.0 ? nameOf(t, hz, name) : 0.0;
-    if (pitch <= 0.0) name[0] = '\0';
+/* The period's frequency, its name and its pitch. */
+static void namePeriod(const TunepitchTuner *t, Analysis *a) {
+    const double period = a->found.period;
+    a->name[0] = '\0';
+    a->hz = period > 0.0 ? t->rate / period : 0.0;
+    a->pitch = 0.0;
+    if (a->hz > 0.0) {
+        nameOf(t, a->hz, a->name);
+        a->pitch = pitchOf(t, a->hz);
+    }
+    if (a->name[0] == '\0' || a->pitch <= 0.0) {
+        a->name[0] = '\0';
+        a->pitch = 0.0;
+    }
     /* A pitch near the edge of its semitone may be an attack gliding into
      * the next one. */
-    const int nearEdge = pitch > 0.0 && fabs(1200.0 * log2(hz / pitch)) > EDGE_CENTS;
+    a->nearEdge = a->pitch > 0.0 && fabs(1200.0 * log2(a->hz / a->pitch)) > EDGE_CENTS;
+}
 
-    if (name[0] != '\0' && t->sounding && strcmp(name, t->name) == 0) {
-        t->missing = 0;
-        t->period = t->lastPeriod = period;
-        forgetCandidate(t);
-        if (t->reattackWait > 0 && !nearEdge) {
-            /* Struck again: a new note of the same name.  A strike read
-             * near the semitone's edge may be the next note's attack
-             * gliding in, which names itself once it settles. */
-            t->reattackWait = 0;
-            t->historyCount = t->historyAt = 0;
-            ++t->notes;
-        }
-        remember(t, hz);
-    } else {
-        if (name[0] == '\0') {
-            forgetCandidate(t);
-        } else if (strcmp(name, t->candidate) == 0) {
-            ++t->agreeing;
-        } else {
-            memcpy(t->candidate, name, sizeof name);
-            t->agreeing = 1;
-        }
-        if (name[0] != '\0') {
-            /* Restart the count from the analyses that are steady with this one. */
-            double *p = t->candidatePeriods;
-            memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
-            p[0] = period;
-            int steady = 1;
-            while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * t->steadyLimit &&
-                   p[steady] >= p[0] / t->steadyLimit)
-                ++steady;
-            if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
-        }
-        int needed = STABLE_ANALYSES;
-        if (t->sounding && octaveApart(name, t->name))
-            needed *= OCTAVE_FACTOR;
-        else if (nearEdge)
-            needed *= EDGE_FACTOR;
-        const int quiet = !onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
-        if (!onsetLevel) needed += QUIET_EXTRA;
-        if (name[0] != '\0' && t->agreeing >= needed && !(falling && harmonicOf(t->lastPeriod, period)) &&
-            !(hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet) {
-            if (t->floorDb > level - ONSET_MARGIN_DB) t->floorDb = level - ONSET_MARGIN_DB;
-            endNote(t);
-            t->sounding = 1;
-            ++t->notes;
-            t->peakDb = t->troughDb = level;
-            t->sinceStrike = t->reattackWait = 0;
-            t->lastPeriod = period;
-            memcpy(t->name, name, sizeof name);
-            t->period = period;
-            t->missing = 0;
-            forgetCandidate(t);
-            remember(t, hz);
-        } else if (t->sounding && ++t->missing >= END_ANALYSES) {
-            endNote(t);
-        }
+/* The held note read again. */
+static void holdNote(TunepitchTuner *t, const Analysis *a) {
+    t->missing = 0;
+    t->period = t->lastPeriod = a->found.period;
+    forgetCandidate(t);
+    if (t->reattackWait > 0 && !a->nearEdge) {
+        /* Struck again: a new note of the same name.  A strike read
+         * near the semitone's edge may be the next note's attack
+         * gliding in, which names itself once it settles. */
+        t->reattackWait = 0;
+        t->historyCount = t->historyAt = 0;
+        ++t->notes;
     }
+    remember(t, a->hz);
+}
 
-    if (t->reattackWait > 0) --t->reattackWait;
+/* Another pitch, or none: the candidate for a new note grows, shows or
+ * gives way, and the held note goes on missing. */
+static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
+    const double period = a->found.period;
+    if (a->name[0] == '\0') {
+        forgetCandidate(t);
+    } else if (strcmp(a->name, t->candidate) == 0) {
+        ++t->agreeing;
+    } else {
+        memcpy(t->candidate, a->name, sizeof t->candidate);
+        t->agreeing = 1;
+    }
+    if (a->name[0] != '\0') {
+        /* Restart the count from the analyses that are steady with this one. */
+        double *p = t->candidatePeriods;
+        memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
+        p[0] = period;
+        int steady = 1;
+        while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * t->steadyLimit &&
+               p[steady] >= p[0] / t->steadyLimit)
+            ++steady;
+        if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
+    }
+    int needed = STABLE_ANALYSES;
+    if (t->sounding && octaveApart(a->name, t->name))
+        needed *= OCTAVE_FACTOR;
+    else if (a->nearEdge)
+        needed *= EDGE_FACTOR;
+    const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
+    if (!a->onsetLevel) needed += QUIET_EXTRA;
+    /* While the level still rises steeply at an onset, a pitch whose half
+     * period also repeats may be the octave below the note (a flute's
+     * breath before the note speaks): it waits for the rise to end. */
+    const int octaveBelow = !t->sounding && a->rising && a->found.halfRepeats;
+    if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && harmonicOf(t->lastPeriod, period)) &&
+        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet) {
+        if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
+        endNote(t);
+        t->sounding = 1;
+        ++t->notes;
+        t->peakDb = t->troughDb = a->level;
+        t->sinceStrike = t->reattackWait = 0;
+        t->lastPeriod = period;
+        memcpy(t->name, a->name, sizeof t->name);
+        t->period = period;
+        t->missing = 0;
+        forgetCandidate(t);
+        remember(t, a->hz);
+    } else if (t->sounding && ++t->missing >= END_ANALYSES) {
+        endNote(t);
+    }
+}
 
+static void show(TunepitchTuner *t, double level) {
     TunepitchDisplay *out = &t->display;
     out->level = level;
     out->notes = t->notes;
-    out->time = (double)t->consumed / d->rate;
+    out->time = (double)t->consumed / t->rate;
     ++out->analyses;
     if (t->sounding) {
         /* Name, note and cents all from the shown frequency, moved to the
          * written pitch, so they agree even as the reference changes. */
         const double shown = median(t), written = shown * t->transposeRatio;
         char shownName[TUNEPITCH_TUNER_NAME_SIZE];
-        const double pitch = nameOf(t, written, shownName);
+        nameOf(t, written, shownName);
+        const double pitch = pitchOf(t, written), writtenPitch = shownName[0] != '\0' ? pitch : 0.0;
         if (t->flats) spellFlat(shownName);
         out->sounding = 1;
         memcpy(out->name, shownName, sizeof out->name);
         out->frequency = shown;
-        double cents = pitch > 0.0 ? 1200.0 * log2(written / pitch) : 0.0;
+        double cents = writtenPitch > 0.0 ? 1200.0 * log2(written / writtenPitch) : 0.0;
         if (cents < TUNEPITCH_TUNER_MIN_CENTS) cents = TUNEPITCH_TUNER_MIN_CENTS;
         if (cents > TUNEPITCH_TUNER_MAX_CENTS) cents = TUNEPITCH_TUNER_MAX_CENTS;
         out->cents = cents;
-        out->midiNote = pitch > 0.0 ? 69 + (int)lround(12.0 * log2(pitch / t->a4)) : -1;
+        out->midiNote = writtenPitch > 0.0 ? 69 + (int)lround(12.0 * log2(writtenPitch / t->a4)) : -1;
     } else {
         out->sounding = 0;
         out->name[0] = '\0';
@@ -602,9 +596,27 @@ static void analyse(TunepitchTuner *t) {
     }
 }
 
+/* One analysis: the newest window's level, its period from the detector,
+ * what that means for the note, and the display. */
+static void analyse(TunepitchTuner *t) {
+    Analysis a;
+    unrollRing(t);
+    measureLevel(t, &a);
+    findPeriod(t, &a);
+    learnHum(t, &a);
+    followFloor(t, &a);
+    namePeriod(t, &a);
+    if (a.name[0] != '\0' && t->sounding && strcmp(a.name, t->name) == 0)
+        holdNote(t, &a);
+    else
+        weighCandidate(t, &a);
+    if (t->reattackWait > 0) --t->reattackWait;
+    show(t, a.level);
+}
+
 unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
     unsigned analyses = 0;
-    const size_t span = t->detector.span, hop = t->detector.hop;
+    const size_t span = t->span, hop = t->hop;
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
         double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
