@@ -333,9 +333,12 @@ def terminal(tuner, directory, check):
     text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
                  ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
     check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
+    # The file decodes far faster than tmux is polled: the "-" seen may be the
+    # one drawn before the first analysis, and Ctrl-C may land on A4's meter.
     text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
-    check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line", re.search(ended, text, re.M),
-          repr(text))
+    ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
+    check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
+          re.search(ended_any, text, re.M), repr(text))
 
 
 def bad_input(tuner, directory, check):
@@ -562,6 +565,8 @@ class PulseAudio:
                         XDG_RUNTIME_DIR=directory, PULSE_RUNTIME_PATH=os.path.join(directory, "pulse"),
                         PULSE_SERVER=f"unix:{socket}")
         self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        self.env["TSAN_OPTIONS"] = (self.env.get("TSAN_OPTIONS", "") + " suppressions="
+                                    + os.path.join(os.path.dirname(os.path.abspath(__file__)), "tsan.supp"))
         with open(os.path.join(home, ".asoundrc"), "w") as f:
             for sink in self.SINKS:
                 f.write(f'pcm.{sink} {{ type pulse; device "{sink}" }}\n')
