@@ -17,6 +17,7 @@ import threading
 import time
 
 import audio  # tests/support, on PYTHONPATH
+import jack
 
 TOOLS = ("jackd", "jalv", "sndfile-jackplay", "jack_connect", "jack_lsp")
 
@@ -26,29 +27,13 @@ def main():
     if missing:
         print(f"skipped: {' '.join(missing)} missing (Debian: jackd2, jalv, sndfile-tools)")
         sys.exit(77)
-    env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=f"tunepitch-{os.getpid()}")
+    env = jack.environment(os.environ, "tunepitch")
     notes = [43, 62, 69]
     processes = []
     try:
         with tempfile.TemporaryDirectory() as directory:
-            if audio.have_fluidsynth():
-                path = audio.render(directory, "cello", notes, rate=48000)
-            else:
-                print("fluidsynth or the sound font is missing: synthetic tones instead of rendered notes")
-                path = os.path.join(directory, "tones.wav")
-                audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, 48000, -6,
-                                                       harmonics=(1, 2, 3)), 48000)
-            jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy",
-                                      "-r", "48000", "-p", "256"], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-            processes.append(jackd)
-            # Clients started before the server is up would start one of
-            # their own on a sound card.
-            deadline = time.monotonic() + 10
-            while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
-                if time.monotonic() > deadline:
-                    sys.exit("jackd did not start")
-                time.sleep(0.1)
+            path = jack.cello_or_tones(directory, notes)
+            processes.append(jack.start(env))
             jalv = subprocess.Popen(["jalv", "-n", "tuner", "-x", "urn:tunepitch:tuner"], env=env,
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             processes.append(jalv)

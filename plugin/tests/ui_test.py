@@ -26,6 +26,7 @@ import tempfile
 import time
 
 import audio  # tests/support, on PYTHONPATH
+import jack
 
 TOOLS = ("Xvfb", "jackd", "jalv.gtk3", "sndfile-jackplay", "jack_connect", "jack_lsp", "import", "xdotool")
 WIDTH, HEIGHT = 520, 340  # the window's first size, the screen's too
@@ -49,8 +50,7 @@ def main():
     processes = []
     with tempfile.TemporaryDirectory() as directory:
         record = os.path.join(directory, "drawn.txt")
-        env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1", JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=f"tunepitch-ui-{os.getpid()}",
-                   TUNEPITCH_UI_RECORD=record, NO_AT_BRIDGE="1")
+        env = dict(jack.environment(os.environ, "tunepitch-ui"), TUNEPITCH_UI_RECORD=record, NO_AT_BRIDGE="1")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
         def drawn():
@@ -96,17 +96,7 @@ def main():
             os.close(write)
             with os.fdopen(read) as f:
                 env["DISPLAY"] = ":" + f.readline().strip()
-            jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy",
-                                      "-r", "48000", "-p", "256"], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-            processes.append(jackd)
-            # Clients started before the server is up would start one of
-            # their own on a sound card.
-            deadline = time.monotonic() + 10
-            while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
-                if time.monotonic() > deadline:
-                    sys.exit("jackd did not start")
-                time.sleep(0.1)
+            processes.append(jack.start(env))
             log = open(os.path.join(directory, "jalv.log"), "w")
             jalv = subprocess.Popen(["jalv.gtk3", "-n", "tuner", "urn:tunepitch:tuner"], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
@@ -118,13 +108,7 @@ def main():
 
             # The notes: rendered where fluidsynth can, else tones.
             notes = [43, 62, 69]
-            if audio.have_fluidsynth():
-                path = audio.render(directory, "cello", notes, rate=48000)
-            else:
-                print("fluidsynth or the sound font is missing: synthetic tones instead of rendered notes")
-                path = os.path.join(directory, "tones.wav")
-                audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, 48000, -6,
-                                                       harmonics=(1, 2, 3)), 48000)
+            path = jack.cello_or_tones(directory, notes)
             _, listed, _ = audio.tune(tuner, "--list", path)
             names = [row[1] for row in listed]
             start = len(drawn())
