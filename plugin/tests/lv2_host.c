@@ -24,6 +24,7 @@
 #include <sndfile.h>
 
 #include "allocator_hook.h"
+#include "recording.h"
 
 /* Every allocator call made while `watching` counts. */
 static int watching, allocations;
@@ -45,20 +46,8 @@ int main(int argc, char **argv) {
     float a4 = strtof(argv[3], NULL), mute = strtof(argv[4], NULL), transpose = argc == 6 ? strtof(argv[5], NULL) : 0;
 
     SF_INFO info = {0};
-    SNDFILE *file = sf_open(argv[1], SFM_READ, &info);
-    if (file == NULL) {
-        fprintf(stderr, "%s: %s\n", argv[1], sf_strerror(NULL));
-        return 1;
-    }
-    float *samples = malloc(sizeof(float) * (size_t)info.frames * (size_t)info.channels);
-    float *mono = malloc(sizeof(float) * (size_t)info.frames);
-    sf_readf_float(file, samples, info.frames);
-    sf_close(file);
-    for (sf_count_t i = 0; i < info.frames; ++i) {
-        float sum = 0.0f;
-        for (int c = 0; c < info.channels; ++c) sum += samples[i * info.channels + c];
-        mono[i] = sum / (float)info.channels;
-    }
+    float *mono = readMono(argv[1], &info);
+    if (mono == NULL) return 1;
 
     /* lilv maps each LV2_PATH entry to a file URI, and crashes on a
      * relative one. */
@@ -176,7 +165,6 @@ int main(int argc, char **argv) {
     lilv_node_free(uri);
     lilv_world_free(world);
     free(heard);
-    free(samples);
     free(mono);
     return 0;
 }

@@ -22,6 +22,8 @@
 #include <lv2/urid/urid.h>
 #include <sndfile.h>
 
+#include "recording.h"
+
 #define MAX_BLOCK 8192
 #define MAX_URIS 256
 #define ATOM_CAPACITY 8192
@@ -52,21 +54,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     SF_INFO info = {0};
-    SNDFILE *file = sf_open(argv[2], SFM_READ, &info);
-    if (file == NULL) {
-        fprintf(stderr, "%s: %s\n", argv[2], sf_strerror(NULL));
-        return 1;
-    }
-    float *samples = malloc(sizeof(float) * (size_t)info.frames * (size_t)info.channels);
-    float *mono = malloc(sizeof(float) * (size_t)info.frames);
-    if (samples == NULL || mono == NULL) return 1;
-    sf_readf_float(file, samples, info.frames);
-    sf_close(file);
-    for (sf_count_t i = 0; i < info.frames; ++i) {
-        float sum = 0.0f;
-        for (int c = 0; c < info.channels; ++c) sum += samples[i * info.channels + c];
-        mono[i] = sum / (float)info.channels;
-    }
+    float *mono = readMono(argv[2], &info);
+    if (mono == NULL) return 1;
 
     LilvWorld *world = lilv_world_new();
     lilv_world_load_all(world);
@@ -159,7 +148,6 @@ int main(int argc, char **argv) {
     free(defaults);
     free(audio);
     free(atoms);
-    free(samples);
     free(mono);
     return 0;
 }
