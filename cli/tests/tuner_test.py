@@ -662,7 +662,9 @@ def devices(tuner, directory, check):
             tone = subprocess.Popen([tuner, "--tone", *options, "--device", "tp_second"], env=pulse.env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             said = tone.stdout.readline()
-            recordings = [pulse.record(s, 3) for s in pulse.SINKS]
+            # Long enough for a slow machine (or a sanitizer's build) to
+            # open its first stream after saying the note.
+            recordings = [pulse.record(s, 5) for s in pulse.SINKS]
             pcm = [r.communicate()[0] for r in recordings]
             tone.send_signal(signal.SIGINT)
             out, err = tone.communicate()
