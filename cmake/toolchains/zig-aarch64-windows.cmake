@@ -15,3 +15,5 @@ string(JSON _zig_lib GET "${_zig_env}" lib_dir)
 set(CMAKE_RC_FLAGS_INIT "--target=aarch64-w64-mingw32 -I${_zig_lib}/libc/include/any-windows-any")
 find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
+# GNU objdump cannot read an ARM64 PE file; LLVM's can.
+find_program(CMAKE_OBJDUMP NAMES llvm-objdump-14 llvm-objdump REQUIRED)
