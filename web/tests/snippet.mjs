@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 import createTunepitch from 'tunepitch';
 
 const tp = await createTunepitch();

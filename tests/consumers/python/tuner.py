@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 import ctypes
 
 tunepitch = ctypes.CDLL("libtunepitch.so.1")
