@@ -1,14 +1,16 @@
 # SPDX-License-Identifier: MIT
-"""The --check option of the benchmark scripts: a document must show every
-table row that a script measured, as it measured it."""
+"""The --check and --write options of the benchmark scripts: a document
+must show every table row that a script measured, as it measured it, and
+can be rewritten with them."""
 import sys
 
 
-def take_check_option(args, usage):
-    """Removes --check DOC from args; returns DOC, or None."""
-    if "--check" not in args:
+def take_option(args, option, usage):
+    """Removes `option` DOC (--check or --write) from args; returns DOC,
+    or None."""
+    if option not in args:
         return None
-    at = args.index("--check")
+    at = args.index(option)
     if at + 1 >= len(args):
         sys.exit(usage)
     doc = args[at + 1]
@@ -28,18 +30,6 @@ def check_rows(doc, measured):
     if missing:
         sys.exit(1)
     print(f"{doc} shows all {len(rows)} measured rows")
-
-
-def take_write_option(args, usage):
-    """Removes --write DOC from args; returns DOC, or None."""
-    if "--write" not in args:
-        return None
-    at = args.index("--write")
-    if at + 1 >= len(args):
-        sys.exit(usage)
-    doc = args[at + 1]
-    del args[at:at + 2]
-    return doc
 
 
 def write_between(doc, name, measured):

@@ -98,7 +98,7 @@ def agreement(host, tuner, directory):
 
 def main():
     args = sys.argv[1:]
-    doc = figures.take_check_option(args, __doc__)
+    doc = figures.take_option(args, "--check", __doc__)
     if len(args) != 2:
         sys.exit(__doc__)
     host, tuner = args

@@ -516,8 +516,8 @@ def main():
     args = sys.argv[1:]
     quick = "--quick" in args
     args = [a for a in args if a != "--quick"]
-    doc = figures.take_check_option(args, __doc__)
-    written = figures.take_write_option(args, __doc__)
+    doc = figures.take_option(args, "--check", __doc__)
+    written = figures.take_option(args, "--write", __doc__)
     fonts = ["TimGM6mb"] if quick else list(audio.FONTS)
     if "--fonts" in args:
         at = args.index("--fonts")
