@@ -67,13 +67,7 @@ def main():
             jalv.wait(timeout=10)
             reader.join(timeout=5)
     finally:
-        for p in reversed(processes):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        jack.stop(processes)
     shown = []
     for line in lines:
         if line.startswith("note = "):

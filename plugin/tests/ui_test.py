@@ -173,13 +173,7 @@ def main():
             wait(lambda: drawn()[-1].endswith(" size 760x480"), 3)
             check("a resized window is drawn at its new size", drawn()[-1].endswith(" size 760x480"), drawn()[-1:])
         finally:
-            for p in reversed(processes):
-                if p.poll() is None:
-                    p.terminate()
-                    try:
-                        p.wait(timeout=5)
-                    except subprocess.TimeoutExpired:
-                        p.kill()
+            jack.stop(processes)
     sys.exit(1 if failures else 0)
 
 

@@ -31,6 +31,17 @@ def start(env, rate=48000, period=256):
     return jackd
 
 
+def stop(processes):
+    """Ends the test's programs, the last started first."""
+    for p in reversed(processes):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
 def cello_or_tones(directory, notes, rate=48000):
     """The cello's notes rendered where fluidsynth can, else tones of three
     harmonics, so that the tests need no sound font."""
