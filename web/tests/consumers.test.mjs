@@ -125,10 +125,13 @@ if (!chromium) {
         });
     });
     const dev = spawn(join(work, 'node_modules/.bin/vite'), ['--config', 'vite.dev.config.js', '--host', '127.0.0.1',
-        '--port', String(port), '--strictPort', '--clearScreen', 'false'], { cwd: work, stdio: ['ignore', 'pipe', 'pipe'] });
+        '--port', String(port), '--strictPort', '--clearScreen', 'false'],
+        { cwd: work, stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, NO_COLOR: '1', FORCE_COLOR: '0' } });
+    // Colours are stripped as well: a CI that forces them splits the address.
     let said = '';
-    dev.stdout.on('data', (d) => { said += d; });
-    dev.stderr.on('data', (d) => { said += d; });
+    const hear = (d) => { said += String(d).replace(/\x1b\[[0-9;]*m/g, ''); };
+    dev.stdout.on('data', hear);
+    dev.stderr.on('data', hear);
     try {
         for (let i = 0; i < 100 && !said.includes(`127.0.0.1:${port}`) && dev.exitCode === null; ++i)
             await new Promise((r) => setTimeout(r, 100));
