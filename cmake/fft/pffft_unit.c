@@ -2,16 +2,61 @@
 /* PFFFT's pffft.c as the engine compiles it: without its asserts, and with
  * the printf of its SIMD self-test (which nothing calls) compiled out, so
  * that no path from the engine reaches stdio or abort().  Under -std=c11
- * the C library declares M_PI and M_SQRT2, which it uses, only on request. */
+ * the C library declares M_PI and M_SQRT2, which it uses, only on request.
+ *
+ * Its pffft_new_setup writes through what malloc returned without checking
+ * it, so a host out of memory at instantiate would crash.  The setup is
+ * compiled under another name and pffft_new_setup below runs it with
+ * malloc watched: a failure unwinds to it, frees what the setup got, and
+ * returns NULL as every other allocation of the engine does. */
 #define _DEFAULT_SOURCE /* NOLINT(bugprone-reserved-identifier) */
 #define NDEBUG
 #include <math.h>
+#include <setjmp.h>
 #include <stdio.h>
+#include <stdlib.h>
 #ifndef M_PI
 #  define M_PI 3.14159265358979323846
 #endif
 #ifndef M_SQRT2
 #  define M_SQRT2 1.41421356237309504880
 #endif
+
+/* The setup under way on this thread: where a failed allocation unwinds
+ * to, and what it allocated before (the setup itself, then its tables). */
+static _Thread_local jmp_buf *setupFailed;
+static _Thread_local void *setupGot[2];
+static _Thread_local int setupCount;
+
+static void *watchedMalloc(size_t n) {
+    void *p = malloc(n);
+    if (setupFailed == NULL) return p;
+    if (p == NULL) longjmp(*setupFailed, 1);
+    if (setupCount < 2) setupGot[setupCount++] = p;
+    return p;
+}
+
 #define printf(...) ((void)0)
+#define malloc(n) watchedMalloc(n)
+#define pffft_new_setup unwatchedNewSetup
 #include "pffft.c" /* NOLINT(bugprone-suspicious-include): compiled here, once */
+#undef pffft_new_setup
+#undef malloc
+
+PFFFT_Setup *pffft_new_setup(int N, pffft_transform_t transform);
+PFFFT_Setup *pffft_new_setup(int N, pffft_transform_t transform) {
+    jmp_buf failed;
+    /* volatile: read after longjmp, which restores no other locals. */
+    PFFFT_Setup *volatile setup = NULL;
+    setupCount = 0;
+    if (setjmp(failed) == 0) {
+        setupFailed = &failed;
+        setup = unwatchedNewSetup(N, transform);
+    } else {
+        /* Only the tables can fail after the setup itself was allocated;
+         * they come from pffft_aligned_malloc, which got nothing. */
+        if (setupCount > 0) free(setupGot[0]);
+    }
+    setupFailed = NULL;
+    return setup;
+}

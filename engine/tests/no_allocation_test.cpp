@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The per-block call allocates nothing: every allocator call made while
 // tunepitchTunerProcess runs fails the test, for notes, silence, noise and
-// every block length, the first call included.
+// every block length, the first call included.  And creation out of
+// memory: whichever allocation fails, create returns NULL, holding nothing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#define TUNEPITCH_ALLOCATOR_CAN_REFUSE
 #include "allocator_hook.h"
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
@@ -16,10 +18,15 @@
 namespace {
 std::atomic<bool> watching{false};
 std::atomic<int> calls{0};
+std::atomic<int> refuseAt{-1};  // the watched call to fail, counting from 0
 }  // namespace
 
 extern "C" void onAllocatorCall() {
     if (watching.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+}
+
+extern "C" int allocatorRefuses() {
+    return watching.load(std::memory_order_relaxed) && calls.load(std::memory_order_relaxed) - 1 == refuseAt.load();
 }
 
 TEST(EngineRealTime, ProcessNeverAllocates) {
@@ -42,5 +49,30 @@ TEST(EngineRealTime, ProcessNeverAllocates) {
         watching = false;
         EXPECT_EQ(calls.exchange(0), 0) << rate;
         tunepitchTunerDestroy(t);
+    }
+}
+
+TEST(EngineOutOfMemory, CreateFailsCleanlyWhereverMemoryRunsOut) {
+    const TunepitchNaming naming{convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
+    for (double rate : {8000.0, 44100.0, 384000.0}) {
+        watching = true;
+        TunepitchTuner *whole = tunepitchTunerCreate(rate, &naming);
+        watching = false;
+        ASSERT_NE(whole, nullptr);
+        tunepitchTunerDestroy(whole);
+        const int needed = calls.exchange(0);
+        ASSERT_GT(needed, 1);
+        for (int k = 0; k < needed; ++k) {
+            const long held = allocatorLive;
+            refuseAt = k;
+            watching = true;
+            TunepitchTuner *t = tunepitchTunerCreate(rate, &naming);
+            watching = false;
+            refuseAt = -1;
+            calls = 0;
+            EXPECT_EQ(t, nullptr) << rate << " Hz, allocation " << k << " of " << needed;
+            tunepitchTunerDestroy(t);
+            EXPECT_EQ(allocatorLive, held) << rate << " Hz, allocation " << k << " of " << needed;
+        }
     }
 }
