@@ -10,6 +10,16 @@ install(TARGETS tunepitch EXPORT tunepitchTargets
 install(FILES include/tunepitch.h ${CMAKE_CURRENT_BINARY_DIR}/include/tunepitch_version.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tunepitch COMPONENT Runtime)
+# The C runtime's own code a toolchain links into the binaries (its file
+# named by the toolchain), beside them and with the licence.
+if(TUNEPITCH_RUNTIME_NOTICE)
+    if(NOT EXISTS ${TUNEPITCH_RUNTIME_NOTICE})
+        message(FATAL_ERROR "tunepitch: the C runtime's licence notice ${TUNEPITCH_RUNTIME_NOTICE} is missing")
+    endif()
+    foreach(dir IN ITEMS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/doc/tunepitch)
+        install(FILES ${TUNEPITCH_RUNTIME_NOTICE} DESTINATION ${dir} RENAME ${TUNEPITCH_RUNTIME_NOTICE_NAME} COMPONENT Runtime)
+    endforeach()
+endif()
 if(TUNEPITCH_DEF_FILE)
     install(FILES ${TUNEPITCH_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 endif()

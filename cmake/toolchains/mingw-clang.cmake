@@ -28,4 +28,8 @@ set(_link "-fuse-ld=lld -static -L${_gcc} -lpthread -Wl,--no-insert-timestamp")
 set(CMAKE_EXE_LINKER_FLAGS_INIT ${_link})
 set(CMAKE_SHARED_LINKER_FLAGS_INIT ${_link})
 set(CMAKE_MODULE_LINKER_FLAGS_INIT ${_link})
+# MinGW-w64's start-up code is linked into every DLL and program (ZPL 2.1,
+# which asks for its notice beside the binaries).
+set(TUNEPITCH_RUNTIME_NOTICE /usr/share/doc/mingw-w64-common/copyright)
+set(TUNEPITCH_RUNTIME_NOTICE_NAME COPYING-MinGW-w64)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
