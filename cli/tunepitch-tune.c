@@ -608,7 +608,9 @@ static void listDevices(void) {
     stopPortAudio();
 }
 
-/* Opens a device's stream: `channels` of input, or of output. */
+/* Opens a device's stream: `channels` of input, or of output.  The only
+ * output is the reference tone, which gains nothing from a short buffer
+ * and with a long one rides out a busy machine without a gap. */
 static PaStream *openStream(PaDeviceIndex device, int input, int channels, double rate, unsigned long frames) {
     const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
     PaStreamParameters p;
@@ -616,7 +618,7 @@ static PaStream *openStream(PaDeviceIndex device, int input, int channels, doubl
     p.device = device;
     p.channelCount = channels;
     p.sampleFormat = paFloat32;
-    p.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
+    p.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultHighOutputLatency;
     PaStream *stream = NULL;
     const int saved = quiet();
     PaError e = Pa_OpenStream(&stream, input ? &p : NULL, input ? NULL : &p, rate, frames, paNoFlag, NULL, NULL);

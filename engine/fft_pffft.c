@@ -5,6 +5,7 @@
 #include "fft.h"
 
 #include <pffft.h>
+#include <stdlib.h>
 #include <string.h>
 
 struct TunepitchFft {
@@ -25,16 +26,23 @@ size_t tunepitchFftSize(size_t n) {
     }
 }
 
+/* Aligned for SIMD by the C library, not pffft_aligned_malloc: only
+ * PFFFT's setup may reach PFFFT's allocator (cmake/fft/pffft_unit.c). */
+static float *alignedFloats(size_t size) {
+    enum { ALIGNMENT = 64 };
+    const size_t bytes = (size * sizeof(float) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
+    return aligned_alloc(ALIGNMENT, bytes);
+}
+
 TunepitchFft *tunepitchFftCreate(size_t size) {
-    TunepitchFft *fft = pffft_aligned_malloc(sizeof *fft);
+    TunepitchFft *fft = calloc(1, sizeof *fft);
     if (!fft) return NULL;
-    memset(fft, 0, sizeof *fft);
     fft->size = size;
     fft->setup = pffft_new_setup((int)size, PFFFT_REAL);
-    fft->a = pffft_aligned_malloc(size * sizeof(float));
-    fft->b = pffft_aligned_malloc(size * sizeof(float));
-    fft->product = pffft_aligned_malloc(size * sizeof(float));
-    fft->work = pffft_aligned_malloc(size * sizeof(float));
+    fft->a = alignedFloats(size);
+    fft->b = alignedFloats(size);
+    fft->product = alignedFloats(size);
+    fft->work = alignedFloats(size);
     if (!fft->setup || !fft->a || !fft->b || !fft->product || !fft->work) {
         tunepitchFftDestroy(fft);
         return NULL;
@@ -45,11 +53,11 @@ TunepitchFft *tunepitchFftCreate(size_t size) {
 void tunepitchFftDestroy(TunepitchFft *fft) {
     if (!fft) return;
     if (fft->setup) pffft_destroy_setup(fft->setup);
-    pffft_aligned_free(fft->a);
-    pffft_aligned_free(fft->b);
-    pffft_aligned_free(fft->product);
-    pffft_aligned_free(fft->work);
-    pffft_aligned_free(fft);
+    free(fft->a);
+    free(fft->b);
+    free(fft->product);
+    free(fft->work);
+    free(fft);
 }
 
 void tunepitchFftCorrelate(TunepitchFft *fft, const float *a, const float *b, float *out) {

@@ -13,6 +13,7 @@
 #define NDEBUG
 #include <math.h>
 #include <setjmp.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #ifndef M_PI
@@ -22,11 +23,16 @@
 #  define M_SQRT2 1.41421356237309504880
 #endif
 
-/* The setup under way on this thread: where a failed allocation unwinds
- * to, and what it allocated before (the setup itself, then its tables). */
-static _Thread_local jmp_buf *setupFailed;
-static _Thread_local void *setupGot[2];
-static _Thread_local int setupCount;
+/* The setup under way: where a failed allocation unwinds to, and what it
+ * allocated before (the setup itself, then its tables).  One setup runs at
+ * a time (setupBusy), as hosts may create tuners on several threads; with
+ * no thread-local storage, which would make the plugin need the dynamic
+ * loader.  Only the setup reaches the malloc below: the engine allocates
+ * its own buffers (fft_pffft.c). */
+static atomic_flag setupBusy = ATOMIC_FLAG_INIT;
+static jmp_buf *setupFailed;
+static void *setupGot[2];
+static int setupCount;
 
 static void *watchedMalloc(size_t n) {
     void *p = malloc(n);
@@ -48,6 +54,8 @@ PFFFT_Setup *pffft_new_setup(int N, pffft_transform_t transform) {
     jmp_buf failed;
     /* volatile: read after longjmp, which restores no other locals. */
     PFFFT_Setup *volatile setup = NULL;
+    while (atomic_flag_test_and_set_explicit(&setupBusy, memory_order_acquire)) {
+    }
     setupCount = 0;
     if (setjmp(failed) == 0) {
         setupFailed = &failed;
@@ -58,5 +66,6 @@ PFFFT_Setup *pffft_new_setup(int N, pffft_transform_t transform) {
         if (setupCount > 0) free(setupGot[0]);
     }
     setupFailed = NULL;
+    atomic_flag_clear_explicit(&setupBusy, memory_order_release);
     return setup;
 }
