@@ -300,18 +300,26 @@ def terminal(tuner, directory, check):
                                 for n in range(rate)))
         f.truncate(len(head) + size)
 
+    # A server of the test's own, kept up between windows by an idle one: a
+    # server that exits with its last window may still be going when the
+    # next window asks for one, which tmux reports as "server exited
+    # unexpectedly".
+    tmux = ["tmux", "-L", f"tunepitch-tune-{os.getpid()}", "-f", "/dev/null"]
+    subprocess.run([*tmux, "new-session", "-d", "-s", "idle", "sleep 600"], check=True)
+    windows = iter(range(1, 100))
+
     def shown(command, pattern, seconds, say):
         """Runs `command` in an 80 by 5 window; once `pattern` is on the
         screen (checked as `say`), Ctrl-C, and the screen once the shell
         says the exit status, or after `seconds`."""
-        session = f"tunepitch-tune-{os.getpid()}"
-        subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
+        session = f"window-{next(windows)}"
+        subprocess.run([*tmux, "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
                         f"trap : INT; {command}; echo exit $?; sleep 30"], check=True)
 
         def wait_for(pattern, seconds):
             text = ""
             for _ in range(int(seconds * 10)):
-                text = subprocess.run(["tmux", "capture-pane", "-p", "-t", session], capture_output=True,
+                text = subprocess.run([*tmux, "capture-pane", "-p", "-t", session], capture_output=True,
                                       text=True).stdout
                 if re.search(pattern, text, re.M):
                     break
@@ -322,23 +330,26 @@ def terminal(tuner, directory, check):
             for want, what in zip(pattern, say):
                 text = wait_for(want, 4)
                 check(what, re.search(want, text, re.M) and "exit" not in text, repr(text))
-            subprocess.run(["tmux", "send-keys", "-t", session, "C-c"])
+            subprocess.run([*tmux, "send-keys", "-t", session, "C-c"])
             return wait_for(r"^exit", seconds)
         finally:
-            subprocess.run(["tmux", "kill-session", "-t", session])
+            subprocess.run([*tmux, "kill-session", "-t", session])
 
-    # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
-    meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
-    ended = r"^-(\^C)?\nexit 130$"
-    text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
-                 ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
-    check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
-    # The file decodes far faster than tmux is polled: the "-" seen may be the
-    # one drawn before the first analysis, and Ctrl-C may land on A4's meter.
-    text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
-    ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
-    check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
-          re.search(ended_any, text, re.M), repr(text))
+    try:
+        # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
+        meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
+        ended = r"^-(\^C)?\nexit 130$"
+        text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
+                     ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
+        check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
+        # The file decodes far faster than tmux is polled: the "-" seen may be the
+        # one drawn before the first analysis, and Ctrl-C may land on A4's meter.
+        text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
+        ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
+        check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
+              re.search(ended_any, text, re.M), repr(text))
+    finally:
+        subprocess.run([*tmux, "kill-server"])
 
 
 def bad_input(tuner, directory, check):
