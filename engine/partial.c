@@ -29,16 +29,16 @@
 /* A reading every REFINE_EVERY analyses, kept in between. */
 #define REFINE_EVERY 4
 /* The partial is the string's only where it holds at least MIN_SHARE of
- * the windows' energy (-40 dB), where the phases lie on their line within
+ * the windows' energy (-25 dB), where the phases lie on their line within
  * MAX_RESIDUAL radians (RMS, weighted by power: no beating neighbour, no
  * noise) and where it lies within AGREE_CENTS of the period.  A held
  * reading that moves more than JUMP_CENTS is another note. */
-#define MIN_SHARE 0.0001
+#define MIN_SHARE 0.003
 /* Nor where the partial has fallen under FADED of its strongest in the
  * history (10 dB): in a release the room's hum or the next partial takes
  * over the window, and the latest reading stays. */
 #define FADED 0.1
-#define MAX_RESIDUAL 0.2
+#define MAX_RESIDUAL 0.1
 #define AGREE_CENTS 40.0
 #define JUMP_CENTS 50.0
 
