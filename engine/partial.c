@@ -18,10 +18,9 @@
 /* The held history read spans FIT_PERIODS periods at most (0.58 s at A0,
  * 0.15 s at G#2: the partial of a sampled string drifts, and the reading
  * follows it) and at least WINDOW_PERIODS + SHORT_PERIODS.  Each of its
- * WINDOWS DFTs spans WINDOW_PERIODS periods, or half the history once
- * that is longer, under a four-term Blackman-Harris window: the second
- * partial and the negative frequency lie outside its main lobe, under
- * sidelobes 92 dB down. */
+ * WINDOWS DFTs spans WINDOW_PERIODS periods under a four-term
+ * Blackman-Harris window: the second partial and the negative frequency
+ * lie outside its main lobe, under sidelobes 92 dB down. */
 #define FIT_PERIODS 16.0
 #define WINDOW_PERIODS 5.0
 #define SHORT_PERIODS 2.0
@@ -49,6 +48,10 @@ struct Partial {
     size_t stride, phase;
     float *history;
     size_t size;
+    /* The window and the window times e^{-i omega k} of the latest
+     * reading, `size` each. */
+    double *taper, *taperRe, *taperIm;
+    double taperSum, taperSumRe, taperSumIm;
     uint64_t stored;   /* samples ever stored */
     uint64_t runStart; /* where the held note's run began */
     int running;
@@ -65,7 +68,10 @@ Partial *partialCreate(double rate) {
     p->rate = rate / (double)p->stride;
     p->size = (size_t)ceil(HISTORY_SECONDS * p->rate);
     p->history = calloc(p->size, sizeof *p->history);
-    if (p->history == NULL) {
+    p->taper = calloc(p->size, sizeof *p->taper);
+    p->taperRe = calloc(p->size, sizeof *p->taperRe);
+    p->taperIm = calloc(p->size, sizeof *p->taperIm);
+    if (p->history == NULL || p->taper == NULL || p->taperRe == NULL || p->taperIm == NULL) {
         partialDestroy(p);
         return NULL;
     }
@@ -76,6 +82,9 @@ Partial *partialCreate(double rate) {
 void partialDestroy(Partial *p) {
     if (p == NULL) return;
     free(p->history);
+    free(p->taper);
+    free(p->taperRe);
+    free(p->taperIm);
     free(p);
 }
 
@@ -89,51 +98,67 @@ void partialReset(Partial *p) {
 }
 
 void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t count) {
-    size_t at = (end + size - count % size) % size;
-    for (size_t i = 0; i < count; ++i) {
-        if (p->phase == 0) p->history[p->stored++ % p->size] = ring[at];
-        if (++p->phase == p->stride) p->phase = 0;
-        if (++at == size) at = 0;
+    const size_t from = (end + size - count % size) % size;
+    size_t to = (size_t)(p->stored % p->size);
+    for (size_t i = (p->stride - p->phase) % p->stride; i < count; i += p->stride) {
+        size_t at = from + i;
+        if (at >= size) at -= size;
+        p->history[to] = ring[at];
+        if (++to == p->size) to = 0;
+        ++p->stored;
     }
+    p->phase = (p->phase + count) % p->stride;
 }
 
-/* The windowed DFT at `omega` (radians a stored sample) of `length`
- * samples from `start` (a count of stored samples), the window's mean
- * taken out, and the share of the window's energy at `omega`. */
-typedef struct {
-    double re, im, share;
-} Bin;
-
-static Bin binOf(const Partial *p, uint64_t start, size_t length, double omega) {
+/* The four-term Blackman-Harris window of `length` and it times
+ * e^{-i omega k}, for every DFT of a reading. */
+static void taperFor(Partial *p, size_t length, double omega) {
     const double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
     const double step = 2.0 * PI / (double)length, cs = cos(step), ss = sin(step);
     const double co = cos(omega), so = sin(omega);
     double wc = 1.0, ws = 0.0; /* the window's angle */
     double er = 1.0, ei = 0.0; /* e^{-i omega k} */
-    double sw = 0.0, swx = 0.0, swxx = 0.0, cwr = 0.0, cwi = 0.0, xr = 0.0, xi = 0.0;
-    size_t at = (size_t)(start % p->size);
+    p->taperSum = p->taperSumRe = p->taperSumIm = 0.0;
     for (size_t k = 0; k < length; ++k) {
         const double c2 = 2.0 * wc * wc - 1.0, c3 = wc * (2.0 * c2 - 1.0);
-        const double w = a0 - a1 * wc + a2 * c2 - a3 * c3, x = p->history[at];
-        sw += w;
-        swx += w * x;
-        swxx += w * x * x;
-        cwr += w * er;
-        cwi += w * ei;
-        xr += w * x * er;
-        xi += w * x * ei;
+        const double w = a0 - a1 * wc + a2 * c2 - a3 * c3;
+        p->taper[k] = w;
+        p->taperRe[k] = w * er;
+        p->taperIm[k] = w * ei;
+        p->taperSum += w;
+        p->taperSumRe += w * er;
+        p->taperSumIm += w * ei;
         const double nwc = wc * cs - ws * ss;
         ws = ws * cs + wc * ss;
         wc = nwc;
         const double ner = er * co + ei * so;
         ei = ei * co - er * so;
         er = ner;
+    }
+}
+
+/* The windowed DFT (taperFor's) of `length` samples from `start` (a count
+ * of stored samples), the window's mean taken out, and the share of the
+ * window's energy at its frequency. */
+typedef struct {
+    double re, im, share;
+} Bin;
+
+static Bin binOf(const Partial *p, uint64_t start, size_t length) {
+    double swx = 0.0, swxx = 0.0, xr = 0.0, xi = 0.0;
+    size_t at = (size_t)(start % p->size);
+    for (size_t k = 0; k < length; ++k) {
+        const double x = p->history[at], wx = p->taper[k] * x;
+        swx += wx;
+        swxx += wx * x;
+        xr += p->taperRe[k] * x;
+        xi += p->taperIm[k] * x;
         if (++at == p->size) at = 0;
     }
-    const double mean = swx / sw;
+    const double sw = p->taperSum, mean = swx / sw;
     Bin b;
-    b.re = xr - mean * cwr;
-    b.im = xi - mean * cwi;
+    b.re = xr - mean * p->taperSumRe;
+    b.im = xi - mean * p->taperSumIm;
     const double power = swxx / sw - mean * mean;
     b.share = power > 0.0 ? 2.0 * (b.re * b.re + b.im * b.im) / (sw * sw) / power : 0.0;
     return b;
@@ -146,23 +171,21 @@ static double centsOf(double a, double b) { return 1200.0 * log2(a / b); }
  * to the next by the advance `hz` gives, and fitted by a line weighted
  * by each window's power, so that the beats of a string's unisons and a
  * weak window's noise average out. */
-static double readPartial(const Partial *p, double hz) {
+static double readPartial(Partial *p, double hz) {
     const double period = p->rate / hz;
-    size_t length = (size_t)ceil(WINDOW_PERIODS * period);
+    const size_t length = (size_t)ceil(WINDOW_PERIODS * period);
     uint64_t span = (uint64_t)(FIT_PERIODS * period);
     if (span > p->size) span = p->size;
     const uint64_t held = p->stored - p->runStart, kept = held < span ? held : span;
     if (kept < length + (uint64_t)ceil(SHORT_PERIODS * period)) return 0.0;
-    /* Longer windows as the history grows: a weak partial stands further
-     * out of the noise in a narrower band. */
-    if (kept / 2 > length) length = (size_t)(kept / 2);
     const double omega = 2.0 * PI * hz / p->rate, spacing = (double)(kept - length) / (WINDOWS - 1);
     const uint64_t oldest = p->stored - kept;
+    taperFor(p, length, omega);
     double loudest = 0.0, newest = 0.0;
     double phase = 0.0, last = 0.0, sw = 0.0, st = 0.0, sp = 0.0, stt = 0.0, stp = 0.0, spp = 0.0, share = 0.0;
     for (int j = 0; j < WINDOWS; ++j) {
         const double at = floor(spacing * j + 0.5);
-        const Bin b = binOf(p, oldest + (uint64_t)at, length, omega);
+        const Bin b = binOf(p, oldest + (uint64_t)at, length);
         /* The phase against the DFT's own frequency, `at` samples on. */
         const double turned = atan2(b.im, b.re) - fmod(omega * at, 2.0 * PI);
         if (j > 0) {

@@ -19,9 +19,9 @@ Partial *partialCreate(double rate);
 void partialDestroy(Partial *p);
 void partialReset(Partial *p);
 
-/* The newest `count` samples of a ring of `size` that ends before index
- * `end`, joined to the history.  Allocates nothing; neither does
- * partialFollow. */
+/* The newest `count` samples (at most `size`) of a ring of `size` that
+ * ends before index `end`, joined to the history.  Allocates nothing;
+ * neither does partialFollow. */
 void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t count);
 
 /* The frequency to show for a held note read as `hz` (0 for none), the
