@@ -25,6 +25,12 @@
 #define WINDOW_PERIODS 5.0
 #define SHORT_PERIODS 2.0
 #define WINDOWS 8
+/* A fundamental too weak to read is found from partials 2 to
+ * UPPER_PARTIALS, with B from 0 to MAX_INHARMONICITY (a piano's low
+ * strings have 0.0002 to 0.002): the nearest, whose stretch extrapolates
+ * to the fundamental the least far. */
+#define UPPER_PARTIALS 4
+#define MAX_INHARMONICITY 0.01
 /* A reading every REFINE_EVERY analyses, kept in between. */
 #define REFINE_EVERY 4
 /* The partial is the string's only where it holds at least MIN_SHARE of
@@ -59,6 +65,7 @@ struct Partial {
     double runHz;  /* the reading the run began at */
     double shown;  /* the latest partial read, 0 for none */
     int sinceRead; /* analyses since it */
+    int missed;    /* the latest reading found none */
 };
 
 Partial *partialCreate(double rate) {
@@ -94,7 +101,7 @@ void partialReset(Partial *p) {
     p->running = 0;
     p->note = 0;
     p->runHz = p->shown = 0.0;
-    p->sinceRead = 0;
+    p->sinceRead = p->missed = 0;
 }
 
 void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t count) {
@@ -166,18 +173,12 @@ static Bin binOf(const Partial *p, uint64_t start, size_t length) {
 
 static double centsOf(double a, double b) { return 1200.0 * log2(a / b); }
 
-/* The fundamental partial near `hz` over the run, or 0: the phases of
- * WINDOWS DFTs spread evenly over the held history, unwrapped from one
- * to the next by the advance `hz` gives, and fitted by a line weighted
- * by each window's power, so that the beats of a string's unisons and a
- * weak window's noise average out. */
-static double readPartial(Partial *p, double hz) {
-    const double period = p->rate / hz;
-    const size_t length = (size_t)ceil(WINDOW_PERIODS * period);
-    uint64_t span = (uint64_t)(FIT_PERIODS * period);
-    if (span > p->size) span = p->size;
-    const uint64_t held = p->stored - p->runStart, kept = held < span ? held : span;
-    if (kept < length + (uint64_t)ceil(SHORT_PERIODS * period)) return 0.0;
+/* The partial near `hz` over the latest `kept` samples, or 0: the phases
+ * of WINDOWS DFTs of `length` spread evenly over them, unwrapped from one
+ * to the next by the advance `hz` gives, and fitted by a line weighted by
+ * each window's power, so that the beats of a string's unisons and a weak
+ * window's noise average out. */
+static double partialNear(Partial *p, double hz, size_t length, uint64_t kept) {
     const double omega = 2.0 * PI * hz / p->rate, spacing = (double)(kept - length) / (WINDOWS - 1);
     const uint64_t oldest = p->stored - kept;
     taperFor(p, length, omega);
@@ -216,6 +217,36 @@ static double readPartial(Partial *p, double hz) {
     return hz + slope * p->rate / (2.0 * PI);
 }
 
+/* The fundamental partial of the note read as `hz`, or 0: read itself,
+ * or where it is too weak, from the next partials, f_n = n f0 sqrt(1 + B
+ * n^2): (f_n / n)^2 lies on a line in n^2 whose value at n = 1 is the
+ * fundamental's square. */
+static double readPartial(Partial *p, double hz) {
+    const double period = p->rate / hz;
+    const size_t length = (size_t)ceil(WINDOW_PERIODS * period);
+    uint64_t span = (uint64_t)(FIT_PERIODS * period);
+    if (span > p->size) span = p->size;
+    const uint64_t held = p->stored - p->runStart, kept = held < span ? held : span;
+    if (kept < length + (uint64_t)ceil(SHORT_PERIODS * period)) return 0.0;
+    const double first = partialNear(p, hz, length, kept);
+    if (first > 0.0) return first;
+    double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    for (int k = 2; k <= UPPER_PARTIALS; ++k) {
+        const double f = partialNear(p, k * hz, length, kept);
+        if (!(f > 0.0)) continue;
+        const double x = (double)(k * k), y = (f / k) * (f / k);
+        n += 1.0;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    if (n < 2.0) return 0.0;
+    const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx), a = (sy - b * sx) / n;
+    if (!(a > 0.0 && b >= 0.0 && b <= MAX_INHARMONICITY * a)) return 0.0;
+    return sqrt(a + b);
+}
+
 double partialFollow(Partial *p, double hz, unsigned long note) {
     if (!(hz > 0.0 && hz <= HIGHEST_HZ)) {
         p->running = 0;
@@ -228,11 +259,14 @@ double partialFollow(Partial *p, double hz, unsigned long note) {
         p->runHz = hz;
         p->shown = 0.0;
         p->sinceRead = REFINE_EVERY;
+        p->missed = 0;
     }
     if (++p->sinceRead >= REFINE_EVERY) {
         p->sinceRead = 0;
         const double read = readPartial(p, hz);
-        if (read > 0.0) p->shown = read;
+        /* One reading missed keeps the last; two, and the period shows. */
+        if (read > 0.0 || p->missed) p->shown = read;
+        p->missed = !(read > 0.0);
     }
     return p->shown > 0.0 && fabs(centsOf(p->shown, hz)) <= AGREE_CENTS ? p->shown : hz;
 }
