@@ -178,12 +178,13 @@ static double centsOf(double a, double b) { return 1200.0 * log2(a / b); }
  * to the next by the advance `hz` gives, and fitted by a line weighted by
  * each window's power, so that the beats of a string's unisons and a weak
  * window's noise average out. */
-static double partialNear(Partial *p, double hz, size_t length, uint64_t kept) {
+static double partialNear(Partial *p, double hz, size_t length, uint64_t kept, double *share) {
     const double omega = 2.0 * PI * hz / p->rate, spacing = (double)(kept - length) / (WINDOWS - 1);
     const uint64_t oldest = p->stored - kept;
     taperFor(p, length, omega);
     double loudest = 0.0, newest = 0.0;
-    double phase = 0.0, last = 0.0, sw = 0.0, st = 0.0, sp = 0.0, stt = 0.0, stp = 0.0, spp = 0.0, share = 0.0;
+    double phase = 0.0, last = 0.0, sw = 0.0, st = 0.0, sp = 0.0, stt = 0.0, stp = 0.0, spp = 0.0;
+    *share = 0.0;
     for (int j = 0; j < WINDOWS; ++j) {
         const double at = floor(spacing * j + 0.5);
         const Bin b = binOf(p, oldest + (uint64_t)at, length);
@@ -204,10 +205,10 @@ static double partialNear(Partial *p, double hz, size_t length, uint64_t kept) {
         stt += w * at * at;
         stp += w * at * phase;
         spp += w * phase * phase;
-        share += b.share / WINDOWS;
+        *share += b.share / WINDOWS;
     }
     const double var = stt * sw - st * st;
-    if (share < MIN_SHARE || !(var > 0.0) || newest < FADED * loudest) return 0.0;
+    if (*share < MIN_SHARE || !(var > 0.0) || newest < FADED * loudest) return 0.0;
     const double slope = (stp * sw - st * sp) / var, offset = (sp - slope * st) / sw;
     /* The weighted mean square of the fit's residual, in radians. */
     const double residual = (spp - 2.0 * offset * sp - 2.0 * slope * stp + offset * offset * sw +
@@ -228,11 +229,14 @@ static double readPartial(Partial *p, double hz) {
     if (span > p->size) span = p->size;
     const uint64_t held = p->stored - p->runStart, kept = held < span ? held : span;
     if (kept < length + (uint64_t)ceil(SHORT_PERIODS * period)) return 0.0;
-    const double first = partialNear(p, hz, length, kept);
-    if (first > 0.0) return first;
+    double share = 0.0;
+    const double first = partialNear(p, hz, length, kept, &share);
+    /* A fundamental strong enough but not on its line, or faded, is no
+     * string's, and its partials will not do better. */
+    if (first > 0.0 || share >= MIN_SHARE) return first;
     double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
     for (int k = 2; k <= UPPER_PARTIALS; ++k) {
-        const double f = partialNear(p, k * hz, length, kept);
+        const double f = partialNear(p, k * hz, length, kept, &share);
         if (!(f > 0.0)) continue;
         const double x = (double)(k * k), y = (f / k) * (f / k);
         n += 1.0;
