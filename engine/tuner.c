@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "detector.h"
+#include "partial.h"
 
 /* The first analyses of a note (0.3 s), when a held octave below may
  * still give way to the note. */
@@ -135,6 +136,7 @@ struct TunepitchTuner {
     /* STEADY_CENTS as a ratio of periods, worked out once. */
     double steadyLimit;
     Detector *detector;
+    Partial *partial; /* the low held note's fundamental partial */
     Biquad lowPass[LOW_PASS_SECTIONS];
     Biquad notch[3];
     int notched; /* the notches are on */
@@ -192,6 +194,7 @@ static void resetState(TunepitchTuner *t) {
     t->humRun = 0;
     t->notched = 0;
     t->notes = 0;
+    partialReset(t->partial);
     memset(&t->display, 0, sizeof t->display);
     t->display.midiNote = -1;
     t->display.level = SILENCE_DB;
@@ -224,7 +227,8 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     }
     t->ring = calloc(t->span, sizeof *t->ring);
     t->frame = calloc(t->span, sizeof *t->frame);
-    if (t->ring == NULL || t->frame == NULL) {
+    t->partial = partialCreate(sampleRate);
+    if (t->ring == NULL || t->frame == NULL || t->partial == NULL) {
         tunepitchTunerDestroy(t);
         return NULL;
     }
@@ -235,6 +239,7 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
 void tunepitchTunerDestroy(TunepitchTuner *t) {
     if (t == NULL) return;
     detectorDestroy(t->detector);
+    partialDestroy(t->partial);
     free(t->ring);
     free(t->frame);
     free(t);
@@ -575,7 +580,11 @@ static void show(TunepitchTuner *t, double level) {
     if (t->sounding) {
         /* Name, note and cents all from the shown frequency, moved to the
          * written pitch, so they agree even as the reference changes. */
-        const double shown = median(t), written = shown * t->transposeRatio;
+        const double read = median(t), string = partialFollow(t->partial, read, t->notes);
+        /* A low string shows its fundamental partial within the period's
+         * semitone; across it, hum or a neighbour has taken its window. */
+        const double shown = pitchOf(t, string) == pitchOf(t, read) ? string : read,
+                     written = shown * t->transposeRatio;
         char shownName[TUNEPITCH_TUNER_NAME_SIZE];
         nameOf(t, written, shownName);
         const double pitch = pitchOf(t, written), writtenPitch = shownName[0] != '\0' ? pitch : 0.0;
@@ -589,6 +598,7 @@ static void show(TunepitchTuner *t, double level) {
         out->cents = cents;
         out->midiNote = writtenPitch > 0.0 ? 69 + (int)lround(12.0 * log2(writtenPitch / t->a4)) : -1;
     } else {
+        partialFollow(t->partial, 0.0, t->notes);
         out->sounding = 0;
         out->name[0] = '\0';
         out->frequency = out->cents = 0.0;
@@ -601,6 +611,7 @@ static void show(TunepitchTuner *t, double level) {
 static void analyse(TunepitchTuner *t) {
     Analysis a;
     unrollRing(t);
+    partialFeed(t->partial, t->ring, t->span, t->ringAt, t->hop);
     measureLevel(t, &a);
     findPeriod(t, &a);
     learnHum(t, &a);

@@ -119,6 +119,57 @@ TEST(Engine, HoldsTheLowNoteWhenItsFundamentalFades) {
     EXPECT_GT(shownE2, 100);
 }
 
+// A struck string: partials n = 1 .. up to 4 kHz at n f0 sqrt(1 + B n^2),
+// the fundamental at `fundamental` (the others at 1/n), the higher ones
+// dying sooner.
+std::vector<float> string(double f0, double inharmonicity, double fundamental, double seconds, double rate) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    for (int n = 1; n * f0 < 4000.0; ++n) {
+        const double f = n * f0 * std::sqrt(1.0 + inharmonicity * n * n), amplitude = n == 1 ? fundamental : 1.0 / n;
+        const double decay = 1.0 / (0.8 / std::sqrt(n)), phase = 0.7 * n;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            out[i] += static_cast<float>(0.1 * amplitude * std::exp(-decay * t) *
+                                         std::sin(2.0 * std::numbers::pi * f * t + phase));
+        }
+    }
+    return out;
+}
+
+struct StringCase {
+    double rate;
+    int midi;
+    double inharmonicity, fundamental;
+    const char *name;
+};
+
+void PrintTo(const StringCase &c, std::ostream *out) { *out << c.name << " B=" << c.inharmonicity << " at " << c.rate; }
+
+class Strings : public testing::TestWithParam<StringCase> {};
+
+// The stretched partials pull the period sharp (by 3 to 11 cents here);
+// once the note is held, the display reads the fundamental partial, also
+// where it is 35 dB under the second (then from the next partials).
+TEST_P(Strings, ReadTheFundamentalPartial) {
+    const StringCase c = GetParam();
+    Tuner tuner(c.rate);
+    const double f0 = hzOf(c.midi), partial = f0 * std::sqrt(1.0 + c.inharmonicity);
+    int settled = 0;
+    for (const TunepitchDisplay &d : displays(tuner.t, string(f0, c.inharmonicity, c.fundamental, 1.2, c.rate))) {
+        if (d.time < 0.7) continue;
+        ASSERT_TRUE(d.sounding) << d.time;
+        EXPECT_STREQ(d.name, c.name);
+        EXPECT_NEAR(1200.0 * std::log2(d.frequency / partial), 0.0, 2.0) << d.time;
+        ++settled;
+    }
+    EXPECT_GT(settled, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Strings,
+                         testing::Values(StringCase{44100, 33, 0.0008, 0.3, "A1"},
+                                         StringCase{48000, 21, 0.0005, 0.3, "A0"},
+                                         StringCase{44100, 28, 0.0006, 0.01, "E1"}));
+
 TEST(Engine, ShowsNothingInSilenceOrNoise) {
     std::mt19937 random(7);
     for (double db : {-75.0, -40.0, -6.0}) {

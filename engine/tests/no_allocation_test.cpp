@@ -37,8 +37,9 @@ TEST(EngineRealTime, ProcessNeverAllocates) {
         std::vector<float> sound(static_cast<std::size_t>(rate));
         for (std::size_t i = 0; i < sound.size(); ++i) {
             const double s = static_cast<double>(i) / rate;
-            // A note, then noise, then silence.
-            sound[i] = s < 0.5    ? static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 110.0 * s))
+            // A low note (its fundamental partial read as well), then
+            // noise, then silence.
+            sound[i] = s < 0.5    ? static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 55.0 * s))
                        : s < 0.75 ? static_cast<float>(0.1 * std::sin(12345.678 * static_cast<double>(i * i % 9973)))
                                   : 0.0f;
         }

@@ -1,0 +1,32 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The fundamental partial of a low held note.  A low string's upper
+ * partials are stretched (f_n = n f0 sqrt(1 + B n^2)), and they pull the
+ * detector's period sharp of the string; this reads the string's own
+ * frequency from the phase advance of a single-frequency DFT at the
+ * period's frequency, over a history longer than the detector's span.
+ */
+#ifndef TUNEPITCH_ENGINE_PARTIAL_H
+#define TUNEPITCH_ENGINE_PARTIAL_H
+
+#include <stddef.h>
+
+typedef struct Partial Partial;
+
+/* A reader for a rate (8000 to 384000 Hz); NULL if memory runs out.  The
+ * only call that allocates. */
+Partial *partialCreate(double rate);
+void partialDestroy(Partial *p);
+void partialReset(Partial *p);
+
+/* The newest `count` samples (at most `size`) of a ring of `size` that
+ * ends before index `end`, joined to the history.  Allocates nothing;
+ * neither does partialFollow. */
+void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t count);
+
+/* The frequency to show for a held note read as `hz` (0 for none), the
+ * `note`th since creation: its fundamental partial, once the note is low,
+ * held long enough and its partial strong and near `hz`, else `hz`. */
+double partialFollow(Partial *p, double hz, unsigned long note);
+
+#endif /* TUNEPITCH_ENGINE_PARTIAL_H */
