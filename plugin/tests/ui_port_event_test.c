@@ -182,6 +182,14 @@ int main(int argc, char **argv) {
     snprintf(bundle, sizeof bundle, "%s", argv[1]);
     *strrchr(bundle, '/') = '\0';
     LV2UI_Handle ui = d->instantiate(d, TUNEPITCH_TUNER_URI, bundle, onWrite, NULL, &widget, NULL);
+    /* Under a full parallel run a fresh Xvfb was once unreachable (the only
+     * way instantiate fails here is XOpenDisplay): two more servers get a
+     * try, so that only a window that cannot be made fails. */
+    for (int retry = 0; ui == NULL && retry < 2; ++retry) {
+        stopXvfb();
+        if (!startXvfb()) break;
+        ui = d->instantiate(d, TUNEPITCH_TUNER_URI, bundle, onWrite, NULL, &widget, NULL);
+    }
     if (ui == NULL) {
         fputs("FAIL the window was not made on Xvfb\n", stderr);
         stopXvfb();
