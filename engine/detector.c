@@ -258,12 +258,17 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     const size_t fresh = lookForNew ? newLag(d) : 0;
     size_t lag = followed;
     if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
-    DetectorPeriod out = {0.0, fresh != 0, 0};
+    DetectorPeriod out = {0.0, fresh != 0, 0, 0, 1.0};
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);
         const size_t half = partDip(d, lag, 2);
         out.halfRepeats = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
+        out.clarity = d->normalised[lag];
+        for (size_t k = 2; k <= 4; ++k) {
+            const size_t part = partDip(d, lag, k);
+            if (part != 0 && d->normalised[part] < HOLD_THRESHOLD) out.partRepeats = 1;
+        }
     }
     return out;
 }

@@ -56,6 +56,23 @@
 #define RISE_DB 6.0
 #define REATTACK_DB 9.0
 #define STRIKE_BELOW_PEAK_DB 12.0
+/* A reading whose d' is above UNCLEAR (a rough repetition: an attack's
+ * noise, a formant) needs UNCLEAR_FACTOR times as many analyses to show;
+ * a young note that read so gives way to a clean reading an octave from
+ * it as to any other, and so does one that the level has since risen
+ * RISE_DB above (the onset's breath before the note speaks). */
+#ifndef UNCLEAR
+#define UNCLEAR 0.1
+#endif
+#ifndef UNCLEAR_FACTOR
+#define UNCLEAR_FACTOR 2
+#endif
+/* In a decay DECAY_DB or more under the sound's peak since its onset,
+ * with no onset since, no new name shows: what outlives a note is its
+ * partials, a sympathetic string or the sample's tail, not a new note. */
+#ifndef DECAY_DB
+#define DECAY_DB 20.0
+#endif
 /* A period is a half, a third or a quarter of a note's within this share
  * of the note's period. */
 #define HARMONIC_SPREAD 0.03
@@ -161,6 +178,8 @@ struct TunepitchTuner {
     double strikes[RECENT];
     int levelsAt;
     double peakDb, troughDb, lastPeriod;
+    double startDb, heldClarity; /* the held note's level when it showed, and its latest d' */
+    double soundPeakDb;          /* the loudest since the sound rose out of the floor or from a dip */
     int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
     unsigned long notes;
     /* The candidate for a new note, and its latest periods. */
@@ -185,7 +204,7 @@ static void resetState(TunepitchTuner *t) {
     t->historyCount = t->historyAt = 0;
     for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
     t->levelsAt = t->sinceStrike = t->reattackWait = 0;
-    t->peakDb = t->troughDb = SILENCE_DB;
+    t->peakDb = t->troughDb = t->soundPeakDb = SILENCE_DB;
     t->lastPeriod = 0.0;
     t->sinceRise = RISE_AGE + 1;
     t->sinceNoise = QUIET_AGE + 1;
@@ -417,6 +436,7 @@ static void measureLevel(TunepitchTuner *t, Analysis *a) {
         ++t->sinceRise;
     t->levels[t->levelsAt] = level;
     t->levelsAt = (t->levelsAt + 1) % RECENT;
+    if (t->sinceRise == 0 || level > t->soundPeakDb) t->soundPeakDb = level;
     if (t->sounding) {
         /* A dip under the peak, then a steep rise out of it back near the
          * peak: a looped sample's slow swell out of a deep dip is none. */
@@ -441,7 +461,7 @@ static void findPeriod(TunepitchTuner *t, Analysis *a) {
     a->onsetLevel = audible && a->level >= t->floorDb + ONSET_MARGIN_DB;
     const int holding = t->sounding && a->level >= HOLD_GATE_DB && a->energy >= HOLD_SHARE * a->fullEnergy &&
                         a->level >= t->floorDb + HOLD_MARGIN_DB;
-    const DetectorPeriod none = {0.0, 0, 0};
+    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0};
     a->found = none;
     if (holding || audible) {
         detectorAnalyse(t->detector, t->frame);
@@ -465,6 +485,7 @@ static void learnHum(TunepitchTuner *t, Analysis *a) {
 /* The noise floor, and how long since unpitched sound at its level. */
 static void followFloor(TunepitchTuner *t, const Analysis *a) {
     const double level = a->level;
+    if (!t->sounding && !a->onsetLevel) t->soundPeakDb = SILENCE_DB;
     if (!a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
         t->sinceNoise = 0;
     else if (t->sinceNoise <= QUIET_AGE)
@@ -501,6 +522,7 @@ static void namePeriod(const TunepitchTuner *t, Analysis *a) {
 static void holdNote(TunepitchTuner *t, const Analysis *a) {
     t->missing = 0;
     t->period = t->lastPeriod = a->found.period;
+    t->heldClarity = a->found.clarity;
     forgetCandidate(t);
     if (t->reattackWait > 0 && !a->nearEdge) {
         /* Struck again: a new note of the same name.  A strike read
@@ -537,10 +559,17 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
     }
     int needed = STABLE_ANALYSES;
-    if (t->sounding && octaveApart(a->name, t->name))
+    const int clear = a->found.clarity <= UNCLEAR;
+    const int onsetsOwn = t->sounding && t->sinceStrike < YOUNG_ANALYSES &&
+                          ((t->heldClarity > UNCLEAR && clear) || a->level >= t->startDb + RISE_DB);
+    if (t->sounding && octaveApart(a->name, t->name) && !onsetsOwn)
+        needed *= OCTAVE_FACTOR;
+    else if (!t->sounding && a->found.partRepeats)
         needed *= OCTAVE_FACTOR;
     else if (a->nearEdge)
         needed *= EDGE_FACTOR;
+    if (!clear) needed *= UNCLEAR_FACTOR;
+    const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceRise > RISE_AGE;
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
     /* While the level still rises steeply at an onset, a pitch whose half
@@ -548,12 +577,13 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
      * breath before the note speaks): it waits for the rise to end. */
     const int octaveBelow = !t->sounding && a->rising && a->found.halfRepeats;
     if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && harmonicOf(t->lastPeriod, period)) &&
-        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet) {
+        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying) {
         if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
         endNote(t);
         t->sounding = 1;
         ++t->notes;
-        t->peakDb = t->troughDb = a->level;
+        t->peakDb = t->troughDb = t->startDb = a->level;
+        t->heldClarity = a->found.clarity;
         t->sinceStrike = t->reattackWait = 0;
         t->lastPeriod = period;
         memcpy(t->name, a->name, sizeof t->name);
