@@ -262,12 +262,13 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);
-        const size_t half = partDip(d, lag, 2);
-        out.halfRepeats = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
         out.clarity = d->normalised[lag];
         for (size_t k = 2; k <= 4; ++k) {
             const size_t part = partDip(d, lag, k);
-            if (part != 0 && d->normalised[part] < HOLD_THRESHOLD) out.partRepeats = 1;
+            if (part != 0 && d->normalised[part] < HOLD_THRESHOLD) {
+                out.partRepeats = 1;
+                if (k == 2) out.halfRepeats = 1;
+            }
         }
     }
     return out;

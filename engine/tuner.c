@@ -57,22 +57,16 @@
 #define REATTACK_DB 9.0
 #define STRIKE_BELOW_PEAK_DB 12.0
 /* A reading whose d' is above UNCLEAR (a rough repetition: an attack's
- * noise, a formant) needs UNCLEAR_FACTOR times as many analyses to show;
- * a young note that read so gives way to a clean reading an octave from
- * it as to any other, and so does one that the level has since risen
- * RISE_DB above (the onset's breath before the note speaks). */
-#ifndef UNCLEAR
+ * noise, a formant, a voice's drift) needs STABLE_ANALYSES more to show,
+ * and twice as many to take over from a held note outside an onset; a
+ * young note that read so gives way to a clean reading an octave from it
+ * as to any other, and so does one that the level has since risen RISE_DB
+ * above (the onset's breath before the note speaks). */
 #define UNCLEAR 0.1
-#endif
-#ifndef UNCLEAR_FACTOR
-#define UNCLEAR_FACTOR 2
-#endif
 /* In a decay DECAY_DB or more under the sound's peak since its onset,
  * with no onset since, no new name shows: what outlives a note is its
  * partials, a sympathetic string or the sample's tail, not a new note. */
-#ifndef DECAY_DB
 #define DECAY_DB 20.0
-#endif
 /* A period is a half, a third or a quarter of a note's within this share
  * of the note's period. */
 #define HARMONIC_SPREAD 0.03
@@ -181,6 +175,7 @@ struct TunepitchTuner {
     double startDb, heldClarity; /* the held note's level when it showed, and its latest d' */
     double soundPeakDb;          /* the loudest since the sound rose out of the floor or from a dip */
     int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
+    int sincePitch; /* analyses since the last that found a pitch */
     unsigned long notes;
     /* The candidate for a new note, and its latest periods. */
     char candidate[8];
@@ -209,6 +204,7 @@ static void resetState(TunepitchTuner *t) {
     t->sinceRise = RISE_AGE + 1;
     t->sinceNoise = QUIET_AGE + 1;
     t->humRun = 0;
+    t->sincePitch = RECENT;
     t->notched = 0;
     t->notes = 0;
     memset(&t->display, 0, sizeof t->display);
@@ -436,7 +432,7 @@ static void measureLevel(TunepitchTuner *t, Analysis *a) {
         ++t->sinceRise;
     t->levels[t->levelsAt] = level;
     t->levelsAt = (t->levelsAt + 1) % RECENT;
-    if (t->sinceRise == 0 || level > t->soundPeakDb) t->soundPeakDb = level;
+    if (t->sinceRise == 0 || a->rising || level > t->soundPeakDb) t->soundPeakDb = level;
     if (t->sounding) {
         /* A dip under the peak, then a steep rise out of it back near the
          * peak: a looped sample's slow swell out of a deep dip is none. */
@@ -486,6 +482,7 @@ static void learnHum(TunepitchTuner *t, Analysis *a) {
 static void followFloor(TunepitchTuner *t, const Analysis *a) {
     const double level = a->level;
     if (!t->sounding && !a->onsetLevel) t->soundPeakDb = SILENCE_DB;
+    t->sincePitch = a->found.fresh ? 0 : t->sincePitch < RECENT ? t->sincePitch + 1 : RECENT;
     if (!a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
         t->sinceNoise = 0;
     else if (t->sinceNoise <= QUIET_AGE)
@@ -493,8 +490,10 @@ static void followFloor(TunepitchTuner *t, const Analysis *a) {
     if (!t->sounding && t->humRun >= STABLE_ANALYSES) {
         /* Steady hum is the room's, and a note must stand above it. */
         t->floorDb = level;
-    } else if (!t->sounding && !a->found.fresh) {
-        /* Unpitched: the room's noise, which the floor follows. */
+    } else if (!t->sounding && !a->found.fresh && (level < t->floorDb || t->sincePitch >= RECENT)) {
+        /* Unpitched: the room's noise, which the floor follows, down at
+         * once and up once no pitch has been found for RECENT analyses (a
+         * note not yet shown, read in some analyses, is no noise). */
         t->floorDb = level < t->floorDb ? level : t->floorDb + FLOOR_RISE * (level - t->floorDb);
     }
 }
@@ -568,7 +567,7 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         needed *= OCTAVE_FACTOR;
     else if (a->nearEdge)
         needed *= EDGE_FACTOR;
-    if (!clear) needed *= UNCLEAR_FACTOR;
+    if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
     const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceRise > RISE_AGE;
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
