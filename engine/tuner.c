@@ -65,8 +65,13 @@
 #define UNCLEAR 0.1
 /* In a decay DECAY_DB or more under the sound's peak since its onset,
  * with no onset since, no new name shows: what outlives a note is its
- * partials, a sympathetic string or the sample's tail, not a new note. */
+ * partials, a sympathetic string or the sample's tail, not a new note.  An
+ * onset is a rise of DECAY_DB within RECENT analyses (a tail's beating
+ * swings less), and the sound has ended once it stays under the onset's
+ * level for SILENT_ANALYSES (0.14 s: a tail near the floor dips under it
+ * for a while). */
 #define DECAY_DB 20.0
+#define SILENT_ANALYSES 24
 /* A period is a half, a third or a quarter of a note's within this share
  * of the note's period. */
 #define HARMONIC_SPREAD 0.03
@@ -176,6 +181,8 @@ struct TunepitchTuner {
     double soundPeakDb;          /* the loudest since the sound rose out of the floor or from a dip */
     int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
     int sincePitch; /* analyses since the last that found a pitch */
+    int sinceOnset; /* analyses since a rise of DECAY_DB */
+    int silentRun;  /* analyses in a row under the onset's level with no note */
     unsigned long notes;
     /* The candidate for a new note, and its latest periods. */
     char candidate[8];
@@ -205,6 +212,8 @@ static void resetState(TunepitchTuner *t) {
     t->sinceNoise = QUIET_AGE + 1;
     t->humRun = 0;
     t->sincePitch = RECENT;
+    t->sinceOnset = RISE_AGE + 1;
+    t->silentRun = 0;
     t->notched = 0;
     t->notes = 0;
     memset(&t->display, 0, sizeof t->display);
@@ -432,7 +441,10 @@ static void measureLevel(TunepitchTuner *t, Analysis *a) {
         ++t->sinceRise;
     t->levels[t->levelsAt] = level;
     t->levelsAt = (t->levelsAt + 1) % RECENT;
-    if (t->sinceRise == 0 || a->rising || level > t->soundPeakDb) t->soundPeakDb = level;
+    t->sinceOnset = t->display.analyses > RECENT + 3 && level >= least + DECAY_DB ? 0
+                    : t->sinceOnset <= RISE_AGE                                   ? t->sinceOnset + 1
+                                                                                  : t->sinceOnset;
+    if (t->sinceOnset == 0 || level > t->soundPeakDb) t->soundPeakDb = level;
     if (t->sounding) {
         /* A dip under the peak, then a steep rise out of it back near the
          * peak: a looped sample's slow swell out of a deep dip is none. */
@@ -481,7 +493,10 @@ static void learnHum(TunepitchTuner *t, Analysis *a) {
 /* The noise floor, and how long since unpitched sound at its level. */
 static void followFloor(TunepitchTuner *t, const Analysis *a) {
     const double level = a->level;
-    if (!t->sounding && !a->onsetLevel) t->soundPeakDb = SILENCE_DB;
+    t->silentRun = t->sounding || a->onsetLevel     ? 0
+                   : t->silentRun < SILENT_ANALYSES ? t->silentRun + 1
+                                                    : SILENT_ANALYSES;
+    if (t->silentRun >= SILENT_ANALYSES) t->soundPeakDb = SILENCE_DB;
     t->sincePitch = a->found.fresh ? 0 : t->sincePitch < RECENT ? t->sincePitch + 1 : RECENT;
     if (!a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
         t->sinceNoise = 0;
@@ -568,7 +583,7 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     else if (a->nearEdge)
         needed *= EDGE_FACTOR;
     if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
-    const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceRise > RISE_AGE;
+    const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE;
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
     /* While the level still rises steeply at an onset, a pitch whose half
