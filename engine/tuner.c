@@ -14,7 +14,9 @@
 /* A new note shows once this many successive analyses (17 ms) agree on
  * its name and lie within STEADY_CENTS of each other (an attack that
  * scoops up into the note does not show the note below); one an octave
- * from the held note needs OCTAVE_FACTOR times as many. */
+ * from the held note needs OCTAVE_FACTOR times as many, and so does one,
+ * with no note held, whose period's half, third or quarter also repeats
+ * (an attack or a loop that repeats only over two or three periods). */
 #define STABLE_ANALYSES 3
 #define STEADY_CENTS 12.0
 #define OCTAVE_FACTOR 4
@@ -576,9 +578,8 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     const int clear = a->found.clarity <= UNCLEAR;
     const int onsetsOwn = t->sounding && t->sinceStrike < YOUNG_ANALYSES &&
                           ((t->heldClarity > UNCLEAR && clear) || a->level >= t->startDb + RISE_DB);
-    if (t->sounding && octaveApart(a->name, t->name) && !onsetsOwn)
-        needed *= OCTAVE_FACTOR;
-    else if (!t->sounding && a->found.partRepeats)
+    const int octave = t->sounding ? octaveApart(a->name, t->name) && !onsetsOwn : a->found.partRepeats;
+    if (octave)
         needed *= OCTAVE_FACTOR;
     else if (a->nearEdge)
         needed *= EDGE_FACTOR;
