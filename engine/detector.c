@@ -37,6 +37,13 @@
  * lie a little off the exact ratio, and wider would take in a neighbour's. */
 #define PART_LOW 0.97
 #define PART_HIGH 1.03
+/* A dip at most DEEPER_RATIO as deep within NEAR_LOWER of the first one
+ * under the threshold, further out, is the period: the first was a dip
+ * that a piano's stretched partials or an attack's noise leave a little
+ * before it, not a higher pitch (a harmonic signal has no dip between its
+ * period and twice it). */
+#define NEAR_LOWER 1.26
+#define DEEPER_RATIO 0.5
 
 struct Detector {
     double rate;
@@ -233,6 +240,8 @@ static size_t highestPart(const Detector *d, size_t lag, int young) {
 static size_t newLag(const Detector *d) {
     size_t lag = firstDipBelow(d, NEW_THRESHOLD);
     if (lag == 0) return 0;
+    const size_t deeper = dipIn(d, lag + 1, (size_t)(NEAR_LOWER * (double)lag));
+    if (deeper != 0 && d->normalised[deeper] < DEEPER_RATIO * d->normalised[lag]) lag = deeper;
     while (2 * lag <= d->lagMax) {
         const size_t twice =
             dipIn(d, (size_t)(2.0 * PART_LOW * (double)lag), (size_t)(2.0 * PART_HIGH * (double)lag) + 1);
