@@ -37,6 +37,13 @@
  * lie a little off the exact ratio, and wider would take in a neighbour's. */
 #define PART_LOW 0.97
 #define PART_HIGH 1.03
+/* A dip at most DEEPER_RATIO as deep within NEAR_LOWER of the first one
+ * under the threshold, further out, is the period: the first was a dip
+ * that a piano's stretched partials or an attack's noise leave a little
+ * before it, not a higher pitch (a harmonic signal has no dip between its
+ * period and twice it). */
+#define NEAR_LOWER 1.26
+#define DEEPER_RATIO 0.5
 
 struct Detector {
     double rate;
@@ -233,6 +240,8 @@ static size_t highestPart(const Detector *d, size_t lag, int young) {
 static size_t newLag(const Detector *d) {
     size_t lag = firstDipBelow(d, NEW_THRESHOLD);
     if (lag == 0) return 0;
+    const size_t deeper = dipIn(d, lag + 1, (size_t)(NEAR_LOWER * (double)lag));
+    if (deeper != 0 && d->normalised[deeper] < DEEPER_RATIO * d->normalised[lag]) lag = deeper;
     while (2 * lag <= d->lagMax) {
         const size_t twice =
             dipIn(d, (size_t)(2.0 * PART_LOW * (double)lag), (size_t)(2.0 * PART_HIGH * (double)lag) + 1);
@@ -258,12 +267,18 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     const size_t fresh = lookForNew ? newLag(d) : 0;
     size_t lag = followed;
     if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
-    DetectorPeriod out = {0.0, fresh != 0, 0};
+    DetectorPeriod out = {0.0, fresh != 0, 0, 0, 1.0};
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);
-        const size_t half = partDip(d, lag, 2);
-        out.halfRepeats = half != 0 && d->normalised[half] < HOLD_THRESHOLD;
+        out.clarity = d->normalised[lag];
+        for (size_t k = 2; k <= 4; ++k) {
+            const size_t part = partDip(d, lag, k);
+            if (part != 0 && d->normalised[part] < HOLD_THRESHOLD) {
+                out.partRepeats = 1;
+                if (k == 2) out.halfRepeats = 1;
+            }
+        }
     }
     return out;
 }

@@ -39,6 +39,8 @@ typedef struct {
     double period;   /* samples, between samples; 0 for none */
     int fresh;       /* a pitch new to the tracker was found, taken or not */
     int halfRepeats; /* half the period repeats as well: the period may be the octave below the note */
+    int partRepeats; /* so does a half, a third or a quarter of it: the period may be a multiple of the note's */
+    double clarity;  /* d' at the period's lag: near 0 for a clean repetition */
 } DetectorPeriod;
 
 /* The held note's period while its dip lasts (none with `held` NULL), or,

@@ -15,7 +15,9 @@
 /* A new note shows once this many successive analyses (17 ms) agree on
  * its name and lie within STEADY_CENTS of each other (an attack that
  * scoops up into the note does not show the note below); one an octave
- * from the held note needs OCTAVE_FACTOR times as many. */
+ * from the held note needs OCTAVE_FACTOR times as many, and so does one,
+ * with no note held, whose period's half, third or quarter also repeats
+ * (an attack or a loop that repeats only over two or three periods). */
 #define STABLE_ANALYSES 3
 #define STEADY_CENTS 12.0
 #define OCTAVE_FACTOR 4
@@ -57,6 +59,22 @@
 #define RISE_DB 6.0
 #define REATTACK_DB 9.0
 #define STRIKE_BELOW_PEAK_DB 12.0
+/* A reading whose d' is above UNCLEAR (a rough repetition: an attack's
+ * noise, a formant, a voice's drift) needs STABLE_ANALYSES more to show,
+ * and twice as many to take over from a held note outside an onset; a
+ * young note that read so gives way to a clean reading an octave from it
+ * as to any other, and so does one that the level has since risen RISE_DB
+ * above (the onset's breath before the note speaks). */
+#define UNCLEAR 0.1
+/* In a decay DECAY_DB or more under the sound's peak since its onset,
+ * with no onset since, no new name shows: what outlives a note is its
+ * partials, a sympathetic string or the sample's tail, not a new note.  An
+ * onset is a rise of DECAY_DB within RECENT analyses (a tail's beating
+ * swings less), and the sound has ended once it stays under the onset's
+ * level for SILENT_ANALYSES (0.14 s: a tail near the floor dips under it
+ * for a while). */
+#define DECAY_DB 20.0
+#define SILENT_ANALYSES 24
 /* A period is a half, a third or a quarter of a note's within this share
  * of the note's period. */
 #define HARMONIC_SPREAD 0.03
@@ -163,7 +181,12 @@ struct TunepitchTuner {
     double strikes[RECENT];
     int levelsAt;
     double peakDb, troughDb, lastPeriod;
+    double startDb, heldClarity; /* the held note's level when it showed, and its latest d' */
+    double soundPeakDb;          /* the loudest since the sound rose out of the floor or from a dip */
     int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
+    int sincePitch; /* analyses since the last that found a pitch */
+    int sinceOnset; /* analyses since a rise of DECAY_DB */
+    int silentRun;  /* analyses in a row under the onset's level with no note */
     unsigned long notes;
     /* The candidate for a new note, and its latest periods. */
     char candidate[8];
@@ -187,11 +210,14 @@ static void resetState(TunepitchTuner *t) {
     t->historyCount = t->historyAt = 0;
     for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
     t->levelsAt = t->sinceStrike = t->reattackWait = 0;
-    t->peakDb = t->troughDb = SILENCE_DB;
+    t->peakDb = t->troughDb = t->soundPeakDb = SILENCE_DB;
     t->lastPeriod = 0.0;
     t->sinceRise = RISE_AGE + 1;
     t->sinceNoise = QUIET_AGE + 1;
     t->humRun = 0;
+    t->sincePitch = RECENT;
+    t->sinceOnset = RISE_AGE + 1;
+    t->silentRun = 0;
     t->notched = 0;
     t->notes = 0;
     partialReset(t->partial);
@@ -422,6 +448,10 @@ static void measureLevel(TunepitchTuner *t, Analysis *a) {
         ++t->sinceRise;
     t->levels[t->levelsAt] = level;
     t->levelsAt = (t->levelsAt + 1) % RECENT;
+    t->sinceOnset = t->display.analyses > RECENT + 3 && level >= least + DECAY_DB ? 0
+                    : t->sinceOnset <= RISE_AGE                                   ? t->sinceOnset + 1
+                                                                                  : t->sinceOnset;
+    if (t->sinceOnset == 0 || level > t->soundPeakDb) t->soundPeakDb = level;
     if (t->sounding) {
         /* A dip under the peak, then a steep rise out of it back near the
          * peak: a looped sample's slow swell out of a deep dip is none. */
@@ -446,7 +476,7 @@ static void findPeriod(TunepitchTuner *t, Analysis *a) {
     a->onsetLevel = audible && a->level >= t->floorDb + ONSET_MARGIN_DB;
     const int holding = t->sounding && a->level >= HOLD_GATE_DB && a->energy >= HOLD_SHARE * a->fullEnergy &&
                         a->level >= t->floorDb + HOLD_MARGIN_DB;
-    const DetectorPeriod none = {0.0, 0, 0};
+    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0};
     a->found = none;
     if (holding || audible) {
         detectorAnalyse(t->detector, t->frame);
@@ -470,6 +500,11 @@ static void learnHum(TunepitchTuner *t, Analysis *a) {
 /* The noise floor, and how long since unpitched sound at its level. */
 static void followFloor(TunepitchTuner *t, const Analysis *a) {
     const double level = a->level;
+    t->silentRun = t->sounding || a->onsetLevel     ? 0
+                   : t->silentRun < SILENT_ANALYSES ? t->silentRun + 1
+                                                    : SILENT_ANALYSES;
+    if (t->silentRun >= SILENT_ANALYSES) t->soundPeakDb = SILENCE_DB;
+    t->sincePitch = a->found.fresh ? 0 : t->sincePitch < RECENT ? t->sincePitch + 1 : RECENT;
     if (!a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
         t->sinceNoise = 0;
     else if (t->sinceNoise <= QUIET_AGE)
@@ -477,8 +512,10 @@ static void followFloor(TunepitchTuner *t, const Analysis *a) {
     if (!t->sounding && t->humRun >= STABLE_ANALYSES) {
         /* Steady hum is the room's, and a note must stand above it. */
         t->floorDb = level;
-    } else if (!t->sounding && !a->found.fresh) {
-        /* Unpitched: the room's noise, which the floor follows. */
+    } else if (!t->sounding && !a->found.fresh && (level < t->floorDb || t->sincePitch >= RECENT)) {
+        /* Unpitched: the room's noise, which the floor follows, down at
+         * once and up once no pitch has been found for RECENT analyses (a
+         * note not yet shown, read in some analyses, is no noise). */
         t->floorDb = level < t->floorDb ? level : t->floorDb + FLOOR_RISE * (level - t->floorDb);
     }
 }
@@ -506,6 +543,7 @@ static void namePeriod(const TunepitchTuner *t, Analysis *a) {
 static void holdNote(TunepitchTuner *t, const Analysis *a) {
     t->missing = 0;
     t->period = t->lastPeriod = a->found.period;
+    t->heldClarity = a->found.clarity;
     forgetCandidate(t);
     if (t->reattackWait > 0 && !a->nearEdge) {
         /* Struck again: a new note of the same name.  A strike read
@@ -542,10 +580,16 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
     }
     int needed = STABLE_ANALYSES;
-    if (t->sounding && octaveApart(a->name, t->name))
+    const int clear = a->found.clarity <= UNCLEAR;
+    const int onsetsOwn = t->sounding && t->sinceStrike < YOUNG_ANALYSES &&
+                          ((t->heldClarity > UNCLEAR && clear) || a->level >= t->startDb + RISE_DB);
+    const int octave = t->sounding ? octaveApart(a->name, t->name) && !onsetsOwn : a->found.partRepeats;
+    if (octave)
         needed *= OCTAVE_FACTOR;
     else if (a->nearEdge)
         needed *= EDGE_FACTOR;
+    if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
+    const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE;
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
     /* While the level still rises steeply at an onset, a pitch whose half
@@ -553,12 +597,13 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
      * breath before the note speaks): it waits for the rise to end. */
     const int octaveBelow = !t->sounding && a->rising && a->found.halfRepeats;
     if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && harmonicOf(t->lastPeriod, period)) &&
-        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet) {
+        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying) {
         if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
         endNote(t);
         t->sounding = 1;
         ++t->notes;
-        t->peakDb = t->troughDb = a->level;
+        t->peakDb = t->troughDb = t->startDb = a->level;
+        t->heldClarity = a->found.clarity;
         t->sinceStrike = t->reattackWait = 0;
         t->lastPeriod = period;
         memcpy(t->name, a->name, sizeof t->name);

@@ -483,6 +483,37 @@ INSTANTIATE_TEST_SUITE_P(
                      return out;
                  },
                  "A5", 0.06, 0.6},
+        // An attack whose first 0.1 s repeats only every three periods (a
+        // loop of three periods, a resonance a twelfth below, fading): B3,
+        // never E2.
+        NoteCase{"B3 over a fading tone a twelfth below at its onset", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(0.6 * rate));
+                     const double f = hzOf(59), pi = std::numbers::pi;
+                     for (std::size_t i = 0; i < out.size(); ++i) {
+                         const double t = static_cast<double>(i) / rate;
+                         out[i] =
+                             static_cast<float>(0.3 * (std::sin(2 * pi * f * t) +
+                                                       0.5 * std::exp(-t / 0.1) * std::sin(2 * pi * f / 3 * t + 0.5)));
+                     }
+                     return out;
+                 },
+                 "B3", 0.1, 0.6},
+        // A high note decaying 60 dB a second over a steady tone an octave
+        // below and 40 dB under its peak (a piano sample's tail): E7, then
+        // no note, never E6.
+        NoteCase{"E7 decaying over a faint tone an octave below", 44100,
+                 [](double rate) {
+                     std::vector<float> out(std::size_t(1.5 * rate));
+                     const double f = hzOf(100), pi = std::numbers::pi;
+                     for (std::size_t i = 0; i < out.size(); ++i) {
+                         const double t = static_cast<double>(i) / rate;
+                         out[i] = static_cast<float>(
+                             0.3 * (std::pow(10.0, -3.0 * t) * std::sin(2 * pi * f * t) + 0.01 * std::sin(pi * f * t)));
+                     }
+                     return out;
+                 },
+                 "E7", 0.05, 0.3, true},
         // A note over hum, at first 20 dB louder and decaying 40 dB a
         // second: it keeps its name down to the hum (0.5 s after its
         // onset), and the hum before and after it is no note.
