@@ -86,8 +86,10 @@ if (!chromium) {
         try {
             const page = await openPage(browser);
             await page.send('Page.navigate', { url });
+            // Until the page has loaded, a slow machine still shows about:blank,
+            // whose title is empty.
             let title = 'loading';
-            for (let i = 0; i < 100 && title === 'loading'; ++i) {
+            for (let i = 0; i < 100 && (title === 'loading' || title === ''); ++i) {
                 await new Promise((r) => setTimeout(r, 100));
                 title = await page.evaluate('document.title');
             }
