@@ -66,6 +66,12 @@
  * as to any other, and so does one that the level has since risen RISE_DB
  * above (the onset's breath before the note speaks). */
 #define UNCLEAR 0.1
+/* A weak reading (a low string whose stretched partials leave no clean
+ * dip) needs WEAK_EXTRA more, and stays steady within WEAK_CENTS: its dip
+ * wanders between the partials' periods while the name holds.  Being so
+ * long, it needs no more for lying near its semitone's edge. */
+#define WEAK_EXTRA 6
+#define WEAK_CENTS 40.0
 /* In a decay DECAY_DB or more under the sound's peak since its onset,
  * with no onset since, no new name shows: what outlives a note is its
  * partials, a sympathetic string or the sample's tail, not a new note.  An
@@ -151,8 +157,8 @@ struct TunepitchTuner {
     double transposeRatio; /* 2^(transpose / 12) */
     double rate;
     size_t hop, window, span; /* the detector's */
-    /* STEADY_CENTS as a ratio of periods, worked out once. */
-    double steadyLimit;
+    /* STEADY_CENTS and WEAK_CENTS as ratios of periods, worked out once. */
+    double steadyLimit, weakLimit;
     Detector *detector;
     Partial *partial; /* the low held note's fundamental partial */
     Biquad lowPass[LOW_PASS_SECTIONS];
@@ -235,6 +241,7 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     t->a4 = 440.0;
     t->transposeRatio = 1.0;
     t->steadyLimit = pow(2.0, STEADY_CENTS / 1200.0);
+    t->weakLimit = pow(2.0, WEAK_CENTS / 1200.0);
     t->rate = sampleRate;
     t->detector = detectorCreate(sampleRate);
     if (t->detector == NULL) {
@@ -476,7 +483,7 @@ static void findPeriod(TunepitchTuner *t, Analysis *a) {
     a->onsetLevel = audible && a->level >= t->floorDb + ONSET_MARGIN_DB;
     const int holding = t->sounding && a->level >= HOLD_GATE_DB && a->energy >= HOLD_SHARE * a->fullEnergy &&
                         a->level >= t->floorDb + HOLD_MARGIN_DB;
-    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0};
+    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0, 0};
     a->found = none;
     if (holding || audible) {
         detectorAnalyse(t->detector, t->frame);
@@ -574,8 +581,9 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
         p[0] = period;
         int steady = 1;
-        while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * t->steadyLimit &&
-               p[steady] >= p[0] / t->steadyLimit)
+        const double limit = a->found.weak ? t->weakLimit : t->steadyLimit;
+        while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * limit &&
+               p[steady] >= p[0] / limit)
             ++steady;
         if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
     }
@@ -586,9 +594,10 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     const int octave = t->sounding ? octaveApart(a->name, t->name) && !onsetsOwn : a->found.partRepeats;
     if (octave)
         needed *= OCTAVE_FACTOR;
-    else if (a->nearEdge)
+    else if (a->nearEdge && !a->found.weak)
         needed *= EDGE_FACTOR;
     if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
+    if (a->found.weak) needed += WEAK_EXTRA;
     const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE;
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
