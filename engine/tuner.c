@@ -67,9 +67,11 @@
  * above (the onset's breath before the note speaks). */
 #define UNCLEAR 0.1
 /* A weak reading (a low string whose stretched partials leave no clean
- * dip) needs WEAK_EXTRA more, and stays steady within WEAK_CENTS: its dip
- * wanders between the partials' periods while the name holds.  Being so
- * long, it needs no more for lying near its semitone's edge. */
+ * dip) needs WEAK_EXTRA more, stays steady within WEAK_CENTS (its dip
+ * wanders between the partials' periods while the name holds) and may
+ * miss one analysis.  It shows only from a reading within EDGE_CENTS of
+ * its pitch: the partials may pull the period to the edge of the next
+ * note's semitone. */
 #define WEAK_EXTRA 6
 #define WEAK_CENTS 40.0
 /* In a decay DECAY_DB or more under the sound's peak since its onset,
@@ -197,6 +199,7 @@ struct TunepitchTuner {
     /* The candidate for a new note, and its latest periods. */
     char candidate[8];
     int agreeing;
+    int candidateWeak, weakGap; /* its latest reading was weak; analyses since it with none */
     double candidatePeriods[STABLE_ANALYSES];
     TunepitchDisplay display;
 };
@@ -212,7 +215,7 @@ static void resetState(TunepitchTuner *t) {
     t->sounding = 0;
     t->name[0] = t->candidate[0] = '\0';
     t->period = 0.0;
-    t->missing = t->agreeing = 0;
+    t->missing = t->agreeing = t->candidateWeak = t->weakGap = 0;
     t->historyCount = t->historyAt = 0;
     for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
     t->levelsAt = t->sinceStrike = t->reattackWait = 0;
@@ -351,7 +354,7 @@ static int harmonicOf(double of, double period) {
 }
 
 static void forgetCandidate(TunepitchTuner *t) {
-    t->agreeing = 0;
+    t->agreeing = t->candidateWeak = t->weakGap = 0;
     t->candidate[0] = '\0';
 }
 
@@ -568,7 +571,8 @@ static void holdNote(TunepitchTuner *t, const Analysis *a) {
 static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     const double period = a->found.period;
     if (a->name[0] == '\0') {
-        forgetCandidate(t);
+        /* A weak candidate's dip may miss one analysis. */
+        if (!t->candidateWeak || t->weakGap++ > 0) forgetCandidate(t);
     } else if (strcmp(a->name, t->candidate) == 0) {
         ++t->agreeing;
     } else {
@@ -576,6 +580,8 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         t->agreeing = 1;
     }
     if (a->name[0] != '\0') {
+        t->candidateWeak = a->found.weak;
+        t->weakGap = 0;
         /* Restart the count from the analyses that are steady with this one. */
         double *p = t->candidatePeriods;
         memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
@@ -594,7 +600,7 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     const int octave = t->sounding ? octaveApart(a->name, t->name) && !onsetsOwn : a->found.partRepeats;
     if (octave)
         needed *= OCTAVE_FACTOR;
-    else if (a->nearEdge && !a->found.weak)
+    else if (a->nearEdge)
         needed *= EDGE_FACTOR;
     if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
     if (a->found.weak) needed += WEAK_EXTRA;
@@ -606,7 +612,8 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
      * breath before the note speaks): it waits for the rise to end. */
     const int octaveBelow = !t->sounding && a->rising && a->found.halfRepeats;
     if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && harmonicOf(t->lastPeriod, period)) &&
-        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying) {
+        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying &&
+        !(a->found.weak && a->nearEdge)) {
         if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
         endNote(t);
         t->sounding = 1;
