@@ -44,6 +44,11 @@
  * period and twice it). */
 #define NEAR_LOWER 1.26
 #define DEEPER_RATIO 0.5
+/* With no dip under NEW_THRESHOLD, the deepest under HOLD_THRESHOLD at a
+ * period of WEAK_HZ or lower is a weak reading: a low string's stretched
+ * partials keep its d' high however steady its pitch.  The tracker shows
+ * one only once it has held steady for longer. */
+#define WEAK_HZ 110.0
 
 struct Detector {
     double rate;
@@ -236,10 +241,15 @@ static size_t highestPart(const Detector *d, size_t lag, int young) {
 }
 
 /* The period of a pitch new to the tracker: YIN's first dip below the
- * threshold, doubled while the doubled lag repeats far better. */
-static size_t newLag(const Detector *d) {
+ * threshold, or a weak reading (`weak` set), doubled while the doubled
+ * lag repeats far better. */
+static size_t newLag(const Detector *d, int *weak) {
     size_t lag = firstDipBelow(d, NEW_THRESHOLD);
-    if (lag == 0) return 0;
+    *weak = lag == 0;
+    if (lag == 0) {
+        lag = dipIn(d, (size_t)(d->rate / WEAK_HZ), d->lagMax);
+        if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
+    }
     const size_t deeper = dipIn(d, lag + 1, (size_t)(NEAR_LOWER * (double)lag));
     if (deeper != 0 && d->normalised[deeper] < DEEPER_RATIO * d->normalised[lag]) lag = deeper;
     while (2 * lag <= d->lagMax) {
@@ -264,10 +274,11 @@ static size_t followedLag(const Detector *d, const DetectorHeld *held) {
 
 DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int lookForNew) {
     const size_t followed = held != NULL ? followedLag(d, held) : 0;
-    const size_t fresh = lookForNew ? newLag(d) : 0;
+    int weak = 0;
+    const size_t fresh = lookForNew ? newLag(d, &weak) : 0;
     size_t lag = followed;
     if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
-    DetectorPeriod out = {0.0, fresh != 0, 0, 0, 1.0};
+    DetectorPeriod out = {0.0, fresh != 0, 0, 0, 1.0, lag != 0 && lag == fresh && weak};
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);

@@ -41,6 +41,7 @@ typedef struct {
     int halfRepeats; /* half the period repeats as well: the period may be the octave below the note */
     int partRepeats; /* so does a half, a third or a quarter of it: the period may be a multiple of the note's */
     double clarity;  /* d' at the period's lag: near 0 for a clean repetition */
+    int weak;        /* a low period's dip, none under the threshold for a new pitch */
 } DetectorPeriod;
 
 /* The held note's period while its dip lasts (none with `held` NULL), or,

@@ -66,6 +66,14 @@
  * as to any other, and so does one that the level has since risen RISE_DB
  * above (the onset's breath before the note speaks). */
 #define UNCLEAR 0.1
+/* A weak reading (a low string whose stretched partials leave no clean
+ * dip) needs WEAK_EXTRA more, stays steady within WEAK_CENTS (its dip
+ * wanders between the partials' periods while the name holds) and may
+ * miss one analysis.  It shows only from a reading within EDGE_CENTS of
+ * its pitch: the partials may pull the period to the edge of the next
+ * note's semitone. */
+#define WEAK_EXTRA 6
+#define WEAK_CENTS 40.0
 /* In a decay DECAY_DB or more under the sound's peak since its onset,
  * with no onset since, no new name shows: what outlives a note is its
  * partials, a sympathetic string or the sample's tail, not a new note.  An
@@ -151,8 +159,8 @@ struct TunepitchTuner {
     double transposeRatio; /* 2^(transpose / 12) */
     double rate;
     size_t hop, window, span; /* the detector's */
-    /* STEADY_CENTS as a ratio of periods, worked out once. */
-    double steadyLimit;
+    /* STEADY_CENTS and WEAK_CENTS as ratios of periods, worked out once. */
+    double steadyLimit, weakLimit;
     Detector *detector;
     Partial *partial; /* the low held note's fundamental partial */
     Biquad lowPass[LOW_PASS_SECTIONS];
@@ -191,6 +199,7 @@ struct TunepitchTuner {
     /* The candidate for a new note, and its latest periods. */
     char candidate[8];
     int agreeing;
+    int candidateWeak, weakGap; /* its latest reading was weak; analyses since it with none */
     double candidatePeriods[STABLE_ANALYSES];
     TunepitchDisplay display;
 };
@@ -206,7 +215,7 @@ static void resetState(TunepitchTuner *t) {
     t->sounding = 0;
     t->name[0] = t->candidate[0] = '\0';
     t->period = 0.0;
-    t->missing = t->agreeing = 0;
+    t->missing = t->agreeing = t->candidateWeak = t->weakGap = 0;
     t->historyCount = t->historyAt = 0;
     for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
     t->levelsAt = t->sinceStrike = t->reattackWait = 0;
@@ -235,6 +244,7 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     t->a4 = 440.0;
     t->transposeRatio = 1.0;
     t->steadyLimit = pow(2.0, STEADY_CENTS / 1200.0);
+    t->weakLimit = pow(2.0, WEAK_CENTS / 1200.0);
     t->rate = sampleRate;
     t->detector = detectorCreate(sampleRate);
     if (t->detector == NULL) {
@@ -344,7 +354,7 @@ static int harmonicOf(double of, double period) {
 }
 
 static void forgetCandidate(TunepitchTuner *t) {
-    t->agreeing = 0;
+    t->agreeing = t->candidateWeak = t->weakGap = 0;
     t->candidate[0] = '\0';
 }
 
@@ -476,7 +486,7 @@ static void findPeriod(TunepitchTuner *t, Analysis *a) {
     a->onsetLevel = audible && a->level >= t->floorDb + ONSET_MARGIN_DB;
     const int holding = t->sounding && a->level >= HOLD_GATE_DB && a->energy >= HOLD_SHARE * a->fullEnergy &&
                         a->level >= t->floorDb + HOLD_MARGIN_DB;
-    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0};
+    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0, 0};
     a->found = none;
     if (holding || audible) {
         detectorAnalyse(t->detector, t->frame);
@@ -561,7 +571,8 @@ static void holdNote(TunepitchTuner *t, const Analysis *a) {
 static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     const double period = a->found.period;
     if (a->name[0] == '\0') {
-        forgetCandidate(t);
+        /* A weak candidate's dip may miss one analysis. */
+        if (!t->candidateWeak || t->weakGap++ > 0) forgetCandidate(t);
     } else if (strcmp(a->name, t->candidate) == 0) {
         ++t->agreeing;
     } else {
@@ -569,13 +580,16 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         t->agreeing = 1;
     }
     if (a->name[0] != '\0') {
+        t->candidateWeak = a->found.weak;
+        t->weakGap = 0;
         /* Restart the count from the analyses that are steady with this one. */
         double *p = t->candidatePeriods;
         memmove(p + 1, p, (STABLE_ANALYSES - 1) * sizeof *p);
         p[0] = period;
         int steady = 1;
-        while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * t->steadyLimit &&
-               p[steady] >= p[0] / t->steadyLimit)
+        const double limit = a->found.weak ? t->weakLimit : t->steadyLimit;
+        while (steady < t->agreeing && steady < STABLE_ANALYSES && p[steady] <= p[0] * limit &&
+               p[steady] >= p[0] / limit)
             ++steady;
         if (steady < STABLE_ANALYSES && steady < t->agreeing) t->agreeing = steady;
     }
@@ -589,6 +603,7 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
     else if (a->nearEdge)
         needed *= EDGE_FACTOR;
     if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
+    if (a->found.weak) needed += WEAK_EXTRA;
     const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE;
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
@@ -597,7 +612,8 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
      * breath before the note speaks): it waits for the rise to end. */
     const int octaveBelow = !t->sounding && a->rising && a->found.halfRepeats;
     if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && harmonicOf(t->lastPeriod, period)) &&
-        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying) {
+        !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying &&
+        !(a->found.weak && a->nearEdge)) {
         if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
         endNote(t);
         t->sounding = 1;

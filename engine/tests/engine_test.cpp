@@ -165,10 +165,27 @@ TEST_P(Strings, ReadTheFundamentalPartial) {
     EXPECT_GT(settled, 0);
 }
 
+// The stretched partials leave d' high at the string's period however
+// steady its pitch: the note still shows within 250 ms, and only its name.
+TEST_P(Strings, NamedWithin250Ms) {
+    const StringCase c = GetParam();
+    Tuner tuner(c.rate);
+    double first = -1.0;
+    for (const TunepitchDisplay &d :
+         displays(tuner.t, string(hzOf(c.midi), c.inharmonicity, c.fundamental, 0.6, c.rate))) {
+        if (!d.sounding) continue;
+        EXPECT_STREQ(d.name, c.name) << d.time;
+        if (first < 0.0) first = d.time;
+    }
+    EXPECT_GE(first, 0.0);
+    EXPECT_LE(first, 0.25);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, Strings,
                          testing::Values(StringCase{44100, 33, 0.0008, 0.3, "A1"},
                                          StringCase{48000, 21, 0.0005, 0.3, "A0"},
-                                         StringCase{44100, 28, 0.0006, 0.01, "E1"}));
+                                         StringCase{44100, 28, 0.0006, 0.01, "E1"},
+                                         StringCase{44100, 21, 0.001, 0.01, "A0"}));
 
 TEST(Engine, ShowsNothingInSilenceOrNoise) {
     std::mt19937 random(7);
