@@ -122,7 +122,7 @@ TEST(Engine, HoldsTheLowNoteWhenItsFundamentalFades) {
 // A struck string: partials n = 1 .. up to 4 kHz at n f0 sqrt(1 + B n^2),
 // the fundamental at `fundamental` (the others at 1/n), the higher ones
 // dying sooner.
-std::vector<float> string(double f0, double inharmonicity, double fundamental, double seconds, double rate) {
+std::vector<float> struckString(double f0, double inharmonicity, double fundamental, double seconds, double rate) {
     std::vector<float> out(static_cast<std::size_t>(seconds * rate));
     for (int n = 1; n * f0 < 4000.0; ++n) {
         const double f = n * f0 * std::sqrt(1.0 + inharmonicity * n * n), amplitude = n == 1 ? fundamental : 1.0 / n;
@@ -155,7 +155,7 @@ TEST_P(Strings, ReadTheFundamentalPartial) {
     Tuner tuner(c.rate);
     const double f0 = hzOf(c.midi), partial = f0 * std::sqrt(1.0 + c.inharmonicity);
     int settled = 0;
-    for (const TunepitchDisplay &d : displays(tuner.t, string(f0, c.inharmonicity, c.fundamental, 1.2, c.rate))) {
+    for (const TunepitchDisplay &d : displays(tuner.t, struckString(f0, c.inharmonicity, c.fundamental, 1.2, c.rate))) {
         if (d.time < 0.7) continue;
         ASSERT_TRUE(d.sounding) << d.time;
         EXPECT_STREQ(d.name, c.name);
