@@ -574,6 +574,30 @@ TEST(Engine, CountsEachStrokeOfARepeatedNote) {
     EXPECT_EQ(displays(once.t, decay).back().notes, 1u);
 }
 
+// A legato phrase fading 8 dB a note: every note is named, those 20 dB
+// and more under the first as well (new notes, not a decay's tail).
+TEST(Engine, NamesEachNoteOfAFadingLegatoPhrase) {
+    struct Row {
+        int midi;
+        const char *name;
+    };
+    const Row rows[] = {{57, "A3"}, {60, "C4"}, {64, "E4"}, {62, "D4"}, {59, "B3"}, {57, "A3"}};
+    const double rate = 44100, length = 0.5, stepDb = 8.0;
+    std::vector<float> phrase;
+    for (std::size_t k = 0; k < std::size(rows); ++k)
+        phrase = phrase + tone(hzOf(rows[k].midi), length, rate, -6.0 - stepDb * static_cast<double>(k), {1, 2, 3});
+    Tuner tuner(rate);
+    std::vector<int> shown(std::size(rows), 0);
+    for (const TunepitchDisplay &d : displays(tuner.t, phrase)) {
+        const auto k = static_cast<std::size_t>(d.time / length);
+        if (k >= std::size(rows) || d.time < (static_cast<double>(k) + 0.4) * length) continue;
+        ASSERT_TRUE(d.sounding) << rows[k].name << " at " << d.time;
+        EXPECT_STREQ(d.name, rows[k].name) << d.time;
+        ++shown[k];
+    }
+    for (std::size_t k = 0; k < std::size(rows); ++k) EXPECT_GT(shown[k], 0) << rows[k].name;
+}
+
 TEST(Engine, RefusesWhatItCannotServe) {
     const TunepitchNaming none{nullptr, convertApproxFreqToPitchString};
     EXPECT_EQ(tunepitchTunerCreate(TUNEPITCH_TUNER_MIN_RATE - 1.0, &naming), nullptr);
