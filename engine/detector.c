@@ -37,11 +37,12 @@
  * lie a little off the exact ratio, and wider would take in a neighbour's. */
 #define PART_LOW 0.97
 #define PART_HIGH 1.03
-/* A dip at most DEEPER_RATIO as deep within NEAR_LOWER of the first one
- * under the threshold, further out, is the period: the first was a dip
- * that a piano's stretched partials or an attack's noise leave a little
- * before it, not a higher pitch (a harmonic signal has no dip between its
- * period and twice it). */
+/* A dip further out than the first one under the threshold, up to
+ * NEAR_LOWER times its lag (a major third lower), whose d' is under
+ * DEEPER_RATIO times the first's, is the period: the first was a dip that
+ * a piano's stretched partials or an attack's noise leave a little before
+ * it, not a higher pitch (a harmonic signal has no dip between its period
+ * and twice it). */
 #define NEAR_LOWER 1.26
 #define DEEPER_RATIO 0.5
 /* With no dip under NEW_THRESHOLD, the deepest under HOLD_THRESHOLD at a

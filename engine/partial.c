@@ -39,13 +39,13 @@
  * noise) and where it lies within AGREE_CENTS of the period.  A held
  * reading that moves more than JUMP_CENTS is another note. */
 #define MIN_SHARE 0.003
-/* Nor where the partial has fallen under FADED of its strongest in the
- * history (10 dB): in a release the room's hum or the next partial takes
- * over the window, and the latest reading stays. */
-#define FADED 0.1
 #define MAX_RESIDUAL 0.1
 #define AGREE_CENTS 40.0
 #define JUMP_CENTS 50.0
+/* Nor where the partial has fallen under FADED of its strongest in the
+ * history (10 dB): in a release the room's hum or the next partial takes
+ * over the window, which then reads nothing. */
+#define FADED 0.1
 
 #define PI 3.14159265358979323846
 

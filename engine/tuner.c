@@ -74,13 +74,14 @@
  * note's semitone. */
 #define WEAK_EXTRA 6
 #define WEAK_CENTS 40.0
-/* In a decay DECAY_DB or more under the sound's peak since its onset,
- * with no onset since, no new name shows: what outlives a note is its
- * partials, a sympathetic string or the sample's tail, not a new note.  An
- * onset is a rise of DECAY_DB within RECENT analyses (a tail's beating
- * swings less), and the sound has ended once it stays under the onset's
- * level for SILENT_ANALYSES (0.14 s: a tail near the floor dips under it
- * for a while). */
+/* In a decay DECAY_DB or more under the sound's peak since its onset or
+ * the latest note that took over, with no onset since, no new name
+ * shows: what outlives a note is its partials, a sympathetic string or
+ * the sample's tail, not a new note.  An onset is a rise of DECAY_DB
+ * within RECENT analyses (a tail's beating swings less), and the sound
+ * has ended once, with no note held, it stays under the onset margin
+ * over the floor for SILENT_ANALYSES (0.14 s: a tail near the floor dips
+ * under it for a while). */
 #define DECAY_DB 20.0
 #define SILENT_ANALYSES 24
 /* A period is a half, a third or a quarter of a note's within this share
@@ -190,7 +191,7 @@ struct TunepitchTuner {
     int levelsAt;
     double peakDb, troughDb, lastPeriod;
     double startDb, heldClarity; /* the held note's level when it showed, and its latest d' */
-    double soundPeakDb;          /* the loudest since the sound rose out of the floor or from a dip */
+    double soundPeakDb;          /* the loudest since the sound rose out of the floor, from a dip or a note took over */
     int sinceStrike, reattackWait, sinceRise, sinceNoise, humRun;
     int sincePitch; /* analyses since the last that found a pitch */
     int sinceOnset; /* analyses since a rise of DECAY_DB */
@@ -615,6 +616,12 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying &&
         !(a->found.weak && a->nearEdge)) {
         if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
+        /* A note that takes over from one held past its young analyses is
+         * no tail: the decay is measured from it, so that a phrase fading
+         * note by note goes on naming its notes.  A first note keeps its
+         * attack's peak; so does a vibrato crossing into the neighbour
+         * (read near the semitone's edge) and back. */
+        if (t->sounding && t->sinceStrike >= YOUNG_ANALYSES && !a->nearEdge) t->soundPeakDb = a->level;
         endNote(t);
         t->sounding = 1;
         ++t->notes;

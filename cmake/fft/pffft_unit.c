@@ -23,22 +23,22 @@
 #  define M_SQRT2 1.41421356237309504880
 #endif
 
-/* The setup under way: where a failed allocation unwinds to, and what it
- * allocated before (the setup itself, then its tables).  One setup runs at
- * a time (setupBusy), as hosts may create tuners on several threads; with
- * no thread-local storage, which would make the plugin need the dynamic
- * loader.  Only the setup reaches the malloc below: the engine allocates
- * its own buffers (fft_pffft.c). */
+/* The setup under way: where a failed allocation unwinds to, and its
+ * first allocation, the setup itself (only the tables' can fail after
+ * it, and they come from pffft_aligned_malloc, which then got nothing).
+ * One setup runs at a time (setupBusy), as hosts may create tuners on
+ * several threads; with no thread-local storage, which would make the
+ * plugin need the dynamic loader.  Only the setup reaches the malloc
+ * below: the engine allocates its own buffers (fft_pffft.c). */
 static atomic_flag setupBusy = ATOMIC_FLAG_INIT;
 static jmp_buf *setupFailed;
-static void *setupGot[2];
-static int setupCount;
+static void *setupItself;
 
 static void *watchedMalloc(size_t n) {
     void *p = malloc(n);
     if (setupFailed == NULL) return p;
     if (p == NULL) longjmp(*setupFailed, 1);
-    if (setupCount < 2) setupGot[setupCount++] = p;
+    if (setupItself == NULL) setupItself = p;
     return p;
 }
 
@@ -56,14 +56,12 @@ PFFFT_Setup *pffft_new_setup(int N, pffft_transform_t transform) {
     PFFFT_Setup *volatile setup = NULL;
     while (atomic_flag_test_and_set_explicit(&setupBusy, memory_order_acquire)) {
     }
-    setupCount = 0;
+    setupItself = NULL;
     if (setjmp(failed) == 0) {
         setupFailed = &failed;
         setup = unwatchedNewSetup(N, transform);
     } else {
-        /* Only the tables can fail after the setup itself was allocated;
-         * they come from pffft_aligned_malloc, which got nothing. */
-        if (setupCount > 0) free(setupGot[0]);
+        free(setupItself);
     }
     setupFailed = NULL;
     atomic_flag_clear_explicit(&setupBusy, memory_order_release);

@@ -122,7 +122,7 @@ TEST(Engine, HoldsTheLowNoteWhenItsFundamentalFades) {
 // A struck string: partials n = 1 .. up to 4 kHz at n f0 sqrt(1 + B n^2),
 // the fundamental at `fundamental` (the others at 1/n), the higher ones
 // dying sooner.
-std::vector<float> string(double f0, double inharmonicity, double fundamental, double seconds, double rate) {
+std::vector<float> struckString(double f0, double inharmonicity, double fundamental, double seconds, double rate) {
     std::vector<float> out(static_cast<std::size_t>(seconds * rate));
     for (int n = 1; n * f0 < 4000.0; ++n) {
         const double f = n * f0 * std::sqrt(1.0 + inharmonicity * n * n), amplitude = n == 1 ? fundamental : 1.0 / n;
@@ -155,7 +155,7 @@ TEST_P(Strings, ReadTheFundamentalPartial) {
     Tuner tuner(c.rate);
     const double f0 = hzOf(c.midi), partial = f0 * std::sqrt(1.0 + c.inharmonicity);
     int settled = 0;
-    for (const TunepitchDisplay &d : displays(tuner.t, string(f0, c.inharmonicity, c.fundamental, 1.2, c.rate))) {
+    for (const TunepitchDisplay &d : displays(tuner.t, struckString(f0, c.inharmonicity, c.fundamental, 1.2, c.rate))) {
         if (d.time < 0.7) continue;
         ASSERT_TRUE(d.sounding) << d.time;
         EXPECT_STREQ(d.name, c.name);
@@ -172,7 +172,7 @@ TEST_P(Strings, NamedWithin250Ms) {
     Tuner tuner(c.rate);
     double first = -1.0;
     for (const TunepitchDisplay &d :
-         displays(tuner.t, string(hzOf(c.midi), c.inharmonicity, c.fundamental, 0.6, c.rate))) {
+         displays(tuner.t, struckString(hzOf(c.midi), c.inharmonicity, c.fundamental, 0.6, c.rate))) {
         if (!d.sounding) continue;
         EXPECT_STREQ(d.name, c.name) << d.time;
         if (first < 0.0) first = d.time;
@@ -185,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(Engine, Strings,
                          testing::Values(StringCase{44100, 33, 0.0008, 0.3, "A1"},
                                          StringCase{48000, 21, 0.0005, 0.3, "A0"},
                                          StringCase{44100, 28, 0.0006, 0.01, "E1"},
-                                         StringCase{44100, 21, 0.001, 0.01, "A0"}));
+                                         StringCase{44100, 21, 0.001, 0.01, "A0"},
+                                         // The history at the rate itself, and at every 34th sample.
+                                         StringCase{8000, 33, 0.0008, 0.3, "A1"},
+                                         StringCase{384000, 44, 0.0004, 0.3, "G#2"}));
 
 TEST(Engine, ShowsNothingInSilenceOrNoise) {
     std::mt19937 random(7);
@@ -586,6 +589,30 @@ TEST(Engine, CountsEachStrokeOfARepeatedNote) {
     for (std::size_t i = 0; i < decay.size(); ++i)
         decay[i] *= static_cast<float>(std::exp(-2.0 * static_cast<double>(i) / rate));
     EXPECT_EQ(displays(once.t, decay).back().notes, 1u);
+}
+
+// A legato phrase fading 8 dB a note: every note is named, those 20 dB
+// and more under the first as well (new notes, not a decay's tail).
+TEST(Engine, NamesEachNoteOfAFadingLegatoPhrase) {
+    struct Row {
+        int midi;
+        const char *name;
+    };
+    const Row rows[] = {{57, "A3"}, {60, "C4"}, {64, "E4"}, {62, "D4"}, {59, "B3"}, {57, "A3"}};
+    const double rate = 44100, length = 0.5, stepDb = 8.0;
+    std::vector<float> phrase;
+    for (std::size_t k = 0; k < std::size(rows); ++k)
+        phrase = phrase + tone(hzOf(rows[k].midi), length, rate, -6.0 - stepDb * static_cast<double>(k), {1, 2, 3});
+    Tuner tuner(rate);
+    std::vector<int> shown(std::size(rows), 0);
+    for (const TunepitchDisplay &d : displays(tuner.t, phrase)) {
+        const auto k = static_cast<std::size_t>(d.time / length);
+        if (k >= std::size(rows) || d.time < (static_cast<double>(k) + 0.4) * length) continue;
+        ASSERT_TRUE(d.sounding) << rows[k].name << " at " << d.time;
+        EXPECT_STREQ(d.name, rows[k].name) << d.time;
+        ++shown[k];
+    }
+    for (std::size_t k = 0; k < std::size(rows); ++k) EXPECT_GT(shown[k], 0) << rows[k].name;
 }
 
 TEST(Engine, RefusesWhatItCannotServe) {
