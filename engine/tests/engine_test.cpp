@@ -181,14 +181,12 @@ TEST_P(Strings, NamedWithin250Ms) {
     EXPECT_LE(first, 0.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, Strings,
-                         testing::Values(StringCase{44100, 33, 0.0008, 0.3, "A1"},
-                                         StringCase{48000, 21, 0.0005, 0.3, "A0"},
-                                         StringCase{44100, 28, 0.0006, 0.01, "E1"},
-                                         StringCase{44100, 21, 0.001, 0.01, "A0"},
-                                         // The history at the rate itself, and at every 34th sample.
-                                         StringCase{8000, 33, 0.0008, 0.3, "A1"},
-                                         StringCase{384000, 44, 0.0004, 0.3, "G#2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Strings,
+    testing::Values(StringCase{44100, 33, 0.0008, 0.3, "A1"}, StringCase{48000, 21, 0.0005, 0.3, "A0"},
+                    StringCase{44100, 28, 0.0006, 0.01, "E1"}, StringCase{44100, 21, 0.001, 0.01, "A0"},
+                    // The history at the rate itself, and at every 34th sample.
+                    StringCase{8000, 33, 0.0008, 0.3, "A1"}, StringCase{384000, 44, 0.0004, 0.3, "G#2"}));
 
 TEST(Engine, ShowsNothingInSilenceOrNoise) {
     std::mt19937 random(7);
