@@ -605,7 +605,14 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
         needed *= EDGE_FACTOR;
     if (!clear) needed += t->sounding && t->sinceRise > RISE_AGE ? needed : STABLE_ANALYSES;
     if (a->found.weak) needed += WEAK_EXTRA;
-    const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE;
+    /* What a decay holds back is a tail's pitch: one harmonically related
+     * to the last note (its partials, the octave below), an unclear one,
+     * or one near its semitone's edge (a vibrato drifting into the
+     * neighbour as it fades).  A clear pitch of its own is the next note of
+     * a phrase that has faded, or dropped, far under its peak. */
+    const int related = t->lastPeriod > 0.0 && (harmonicOf(t->lastPeriod, period) || harmonicOf(period, t->lastPeriod));
+    const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE &&
+                         (related || !clear || octave || a->nearEdge);
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
     if (!a->onsetLevel) needed += QUIET_EXTRA;
     /* While the level still rises steeply at an onset, a pitch whose half

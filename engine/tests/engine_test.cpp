@@ -589,28 +589,38 @@ TEST(Engine, CountsEachStrokeOfARepeatedNote) {
     EXPECT_EQ(displays(once.t, decay).back().notes, 1u);
 }
 
-// A legato phrase fading 8 dB a note: every note is named, those 20 dB
-// and more under the first as well (new notes, not a decay's tail).
+// A legato phrase that fades or drops far under its first note: every
+// note is named, those 20 dB and more under the first as well (new notes,
+// not a decay's tail): fading 8 dB a note, the same in notes shorter than
+// a note's young analyses, and dropping 24 dB at once (forte to pianissimo).
 TEST(Engine, NamesEachNoteOfAFadingLegatoPhrase) {
     struct Row {
         int midi;
         const char *name;
     };
     const Row rows[] = {{57, "A3"}, {60, "C4"}, {64, "E4"}, {62, "D4"}, {59, "B3"}, {57, "A3"}};
-    const double rate = 44100, length = 0.5, stepDb = 8.0;
-    std::vector<float> phrase;
-    for (std::size_t k = 0; k < std::size(rows); ++k)
-        phrase = phrase + tone(hzOf(rows[k].midi), length, rate, -6.0 - stepDb * static_cast<double>(k), {1, 2, 3});
-    Tuner tuner(rate);
-    std::vector<int> shown(std::size(rows), 0);
-    for (const TunepitchDisplay &d : displays(tuner.t, phrase)) {
-        const auto k = static_cast<std::size_t>(d.time / length);
-        if (k >= std::size(rows) || d.time < (static_cast<double>(k) + 0.4) * length) continue;
-        ASSERT_TRUE(d.sounding) << rows[k].name << " at " << d.time;
-        EXPECT_STREQ(d.name, rows[k].name) << d.time;
-        ++shown[k];
+    struct Phrase {
+        double length, stepDb;
+        std::size_t notes;
+    };
+    for (const Phrase p : {Phrase{0.5, 8.0, 6}, Phrase{0.25, 8.0, 6}, Phrase{0.8, 24.0, 3}}) {
+        const double rate = 44100;
+        std::vector<float> phrase;
+        for (std::size_t k = 0; k < p.notes; ++k)
+            phrase =
+                phrase + tone(hzOf(rows[k].midi), p.length, rate, -6.0 - p.stepDb * static_cast<double>(k), {1, 2, 3});
+        Tuner tuner(rate);
+        std::vector<int> shown(p.notes, 0);
+        for (const TunepitchDisplay &d : displays(tuner.t, phrase)) {
+            const auto k = static_cast<std::size_t>(d.time / p.length);
+            if (k >= p.notes || d.time < (static_cast<double>(k) + 0.4) * p.length) continue;
+            ASSERT_TRUE(d.sounding) << rows[k].name << " at " << d.time << ", notes of " << p.length << " s";
+            EXPECT_STREQ(d.name, rows[k].name) << d.time;
+            ++shown[k];
+        }
+        for (std::size_t k = 0; k < p.notes; ++k)
+            EXPECT_GT(shown[k], 0) << rows[k].name << ", notes of " << p.length << " s";
     }
-    for (std::size_t k = 0; k < std::size(rows); ++k) EXPECT_GT(shown[k], 0) << rows[k].name;
 }
 
 TEST(Engine, RefusesWhatItCannotServe) {
