@@ -279,7 +279,9 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     const size_t fresh = lookForNew ? newLag(d, &weak) : 0;
     size_t lag = followed;
     if (fresh != 0 && (followed == 0 || d->normalised[fresh] < OVERTAKE_RATIO * d->normalised[followed])) lag = fresh;
-    DetectorPeriod out = {0.0, fresh != 0, 0, 0, 1.0, lag != 0 && lag == fresh && weak};
+    DetectorPeriod out = DETECTOR_NO_PERIOD;
+    out.fresh = fresh != 0;
+    out.weak = lag != 0 && lag == fresh && weak;
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);

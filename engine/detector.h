@@ -44,6 +44,10 @@ typedef struct {
     int weak;        /* a low period's dip, none under the threshold for a new pitch */
 } DetectorPeriod;
 
+/* What an analysis that finds no period gives: no clarity to speak of, so
+ * that no rule takes it for a clean reading. */
+#define DETECTOR_NO_PERIOD ((DetectorPeriod){.clarity = 1.0})
+
 /* The held note's period while its dip lasts (none with `held` NULL), or,
  * with `lookForNew`, a new pitch's where it repeats far better: the next
  * note over the last one's release. */

@@ -487,8 +487,7 @@ static void findPeriod(TunepitchTuner *t, Analysis *a) {
     a->onsetLevel = audible && a->level >= t->floorDb + ONSET_MARGIN_DB;
     const int holding = t->sounding && a->level >= HOLD_GATE_DB && a->energy >= HOLD_SHARE * a->fullEnergy &&
                         a->level >= t->floorDb + HOLD_MARGIN_DB;
-    const DetectorPeriod none = {0.0, 0, 0, 0, 1.0, 0};
-    a->found = none;
+    a->found = DETECTOR_NO_PERIOD;
     if (holding || audible) {
         detectorAnalyse(t->detector, t->frame);
         const DetectorHeld held = {t->period, t->sinceStrike < YOUNG_ANALYSES};
