@@ -425,6 +425,10 @@ static void unrollRing(TunepitchTuner *t) {
     for (size_t j = 0; j < span; ++j) t->frame[j] = (float)(t->frame[j] - mean);
 }
 
+/* A count of analyses since an event: 0 when it happens, else one more,
+ * up to `limit` (enough for every rule that reads it). */
+static int countSince(int since, int happened, int limit) { return happened ? 0 : since < limit ? since + 1 : limit; }
+
 static double dbOf(double meanSquare) { return meanSquare > SILENCE_SQUARE ? 10.0 * log10(meanSquare) : SILENCE_DB; }
 
 /* The window's level and how it moves; the held note's peak, and whether
@@ -453,15 +457,11 @@ static void measureLevel(TunepitchTuner *t, Analysis *a) {
     a->falling = level < t->levels[t->levelsAt] - FALL_DB && level < t->peakDb - RELEASE_DB;
     a->rising = level > before + RISE_DB;
     /* Not at the start, where the window fills from nothing. */
-    if (t->display.analyses > RECENT + 3 && level >= least + REATTACK_DB)
-        t->sinceRise = 0;
-    else if (t->sinceRise <= RISE_AGE)
-        ++t->sinceRise;
+    const int filled = t->display.analyses > RECENT + 3;
+    t->sinceRise = countSince(t->sinceRise, filled && level >= least + REATTACK_DB, RISE_AGE + 1);
+    t->sinceOnset = countSince(t->sinceOnset, filled && level >= least + DECAY_DB, RISE_AGE + 1);
     t->levels[t->levelsAt] = level;
     t->levelsAt = (t->levelsAt + 1) % RECENT;
-    t->sinceOnset = t->display.analyses > RECENT + 3 && level >= least + DECAY_DB ? 0
-                    : t->sinceOnset <= RISE_AGE                                   ? t->sinceOnset + 1
-                                                                                  : t->sinceOnset;
     if (t->sinceOnset == 0 || level > t->soundPeakDb) t->soundPeakDb = level;
     if (t->sounding) {
         /* A dip under the peak, then a steep rise out of it back near the
@@ -510,15 +510,11 @@ static void learnHum(TunepitchTuner *t, Analysis *a) {
 /* The noise floor, and how long since unpitched sound at its level. */
 static void followFloor(TunepitchTuner *t, const Analysis *a) {
     const double level = a->level;
-    t->silentRun = t->sounding || a->onsetLevel     ? 0
-                   : t->silentRun < SILENT_ANALYSES ? t->silentRun + 1
-                                                    : SILENT_ANALYSES;
+    t->silentRun = countSince(t->silentRun, t->sounding || a->onsetLevel, SILENT_ANALYSES);
     if (t->silentRun >= SILENT_ANALYSES) t->soundPeakDb = SILENCE_DB;
-    t->sincePitch = a->found.fresh ? 0 : t->sincePitch < RECENT ? t->sincePitch + 1 : RECENT;
-    if (!a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB)
-        t->sinceNoise = 0;
-    else if (t->sinceNoise <= QUIET_AGE)
-        ++t->sinceNoise;
+    t->sincePitch = countSince(t->sincePitch, a->found.fresh, RECENT);
+    t->sinceNoise = countSince(
+        t->sinceNoise, !a->found.fresh && level >= GATE_DB && level >= t->floorDb - HOLD_MARGIN_DB, QUIET_AGE + 1);
     if (!t->sounding && t->humRun >= STABLE_ANALYSES) {
         /* Steady hum is the room's, and a note must stand above it. */
         t->floorDb = level;
@@ -609,7 +605,8 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
      * or one near its semitone's edge (a vibrato drifting into the
      * neighbour as it fades).  A clear pitch of its own is the next note of
      * a phrase that has faded, or dropped, far under its peak. */
-    const int related = t->lastPeriod > 0.0 && (harmonicOf(t->lastPeriod, period) || harmonicOf(period, t->lastPeriod));
+    const int partOfLast = harmonicOf(t->lastPeriod, period);
+    const int related = t->lastPeriod > 0.0 && (partOfLast || harmonicOf(period, t->lastPeriod));
     const int decaying = a->level < t->soundPeakDb - DECAY_DB && t->sinceOnset > RISE_AGE &&
                          (related || !clear || octave || a->nearEdge);
     const int quiet = !a->onsetLevel && !(t->sounding == 0 && t->sinceNoise <= QUIET_AGE);
@@ -618,7 +615,7 @@ static void weighCandidate(TunepitchTuner *t, const Analysis *a) {
      * period also repeats may be the octave below the note (a flute's
      * breath before the note speaks): it waits for the rise to end. */
     const int octaveBelow = !t->sounding && a->rising && a->found.halfRepeats;
-    if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && harmonicOf(t->lastPeriod, period)) &&
+    if (a->name[0] != '\0' && t->agreeing >= needed && !(a->falling && partOfLast) &&
         !(a->hum && t->sinceRise > RISE_AGE) && !octaveBelow && !quiet && !decaying &&
         !(a->found.weak && a->nearEdge)) {
         if (t->floorDb > a->level - ONSET_MARGIN_DB) t->floorDb = a->level - ONSET_MARGIN_DB;
