@@ -232,6 +232,9 @@ int tunepitchTemperamentMake(int kind, int key, TunepitchTemperament *out) {
     return 1;
 }
 
+/* Readings this close are a tie. */
+#define TIE_CENTS 1e-9
+
 static int positive(double x) { return isfinite(x) && x > 0.0; }
 
 double tunepitchTemperamentHz(const TunepitchTemperament *temperament, double a4, int midi) {
@@ -252,12 +255,13 @@ int tunepitchTuningNearest(const TunepitchTuning *tuning, const TunepitchTempera
                            TunepitchStringReading *out) {
     if (tuning->count < 1 || tuning->count > TUNEPITCH_TUNING_MAX_STRINGS || !positive(a4) || !positive(hz)) return 0;
     TunepitchStringReading best = {0};
-    /* From string 1 up, so that of strings tuned alike the first stays. */
+    /* From string 1 up, so that of strings as near the first stays, also
+     * where rounding parts an exact tie by an ulp. */
     for (int i = tuning->count - 1; i >= 0; --i) {
         const double target = tunepitchTemperamentHz(temperament, a4, tuning->notes[i]);
         if (target == 0.0) return 0;
         const double c = centsOf(hz / target);
-        if (best.string == 0 || fabs(c) < fabs(best.cents))
+        if (best.string == 0 || fabs(c) < fabs(best.cents) - TIE_CENTS)
             best = (TunepitchStringReading){tuning->count - i, tuning->notes[i], target, c};
     }
     *out = best;

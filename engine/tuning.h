@@ -7,7 +7,7 @@
  * those marked real-time also from an audio thread, as they do no system
  * call either.  Notes are MIDI numbers (A4 = 69, middle C = 60) and pitch
  * classes 0 to 11 from C; a reference `a4` in Hz is any positive finite
- * value.
+ * value.  Pointers must be valid where no NULL is said to be taken.
  */
 #ifndef TUNEPITCH_TUNING_H
 #define TUNEPITCH_TUNING_H
@@ -73,9 +73,9 @@ int tunepitchKeyParse(const char *text);
 int tunepitchTuningParse(const char *text, TunepitchTuning *out, size_t *errorAt);
 
 /* Raises every string by a capo at `fret` (0 to MAX_CAPO semitones).  A
- * banjo's fifth string goes up too: its own capo or spike is the same
- * fret in practice.  Returns 0, changing nothing, for a fret out of range
- * or a string that would leave MIDI. */
+ * banjo's fifth string goes up as much too: players raise it with its
+ * own spike or capo.  Returns 0, changing nothing, for a fret out of
+ * range or a string that would leave MIDI. */
 int tunepitchTuningCapo(TunepitchTuning *tuning, int fret);
 
 /* Cents from equal temperament for each pitch class, C first.  A is 0 in
@@ -128,10 +128,11 @@ typedef struct {
 } TunepitchStringReading;
 
 /* The string whose target lies fewest cents from `hz`: a string 80 c flat
- * is still its string, reading -80.  Of strings tuned alike, the lowest
- * number.  `temperament` NULL is equal.  Returns 1 and fills *out; 0,
- * writing nothing, for an empty tuning, a note outside MIDI, or a
- * frequency or reference that is not positive and finite.  Real-time. */
+ * is still its string, reading -80.  Of strings as near (tuned alike, or
+ * halfway between two, within 1e-9 c), the lowest number.  `temperament`
+ * NULL is equal.  Returns 1 and fills *out; 0, writing nothing, for an
+ * empty tuning, a note outside MIDI, or a frequency or reference that is
+ * not positive and finite.  Real-time. */
 int tunepitchTuningNearest(const TunepitchTuning *tuning, const TunepitchTemperament *temperament, double a4, double hz,
                            TunepitchStringReading *out);
 
