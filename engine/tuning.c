@@ -131,7 +131,9 @@ int tunepitchTuningParse(const char *text, TunepitchTuning *out, size_t *errorAt
 }
 
 int tunepitchTuningCapo(TunepitchTuning *tuning, int fret) {
-    if (fret < 0 || fret > TUNEPITCH_TUNING_MAX_CAPO) return 0;
+    if (fret < 0 || fret > TUNEPITCH_TUNING_MAX_CAPO || tuning->count < 0 ||
+        tuning->count > TUNEPITCH_TUNING_MAX_STRINGS)
+        return 0;
     for (int i = 0; i < tuning->count; ++i)
         if (tuning->notes[i] < 0 || tuning->notes[i] + fret > 127) return 0;
     for (int i = 0; i < tuning->count; ++i) tuning->notes[i] += fret;

@@ -5,6 +5,7 @@
 // as cents above C, Scala files as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -586,3 +587,37 @@ TEST(Kbm, NearestMappedKeyAtTheMappingsFrequency) {
 }
 
 }  // namespace
+
+// Every prefix of a good file, and the file with each byte replaced: read
+// or refused with a line of the file (one past its end for a file cut
+// short), never read beyond the length (each copy is exactly that long,
+// for the sanitizers and valgrind to see).
+TEST(Scala, EveryPrefixAndChangedByteIsReadOrRefusedWithItsLine) {
+    const std::string scl = "! m.scl\r\nmajor\r\n 7\r\n9/8\r\n5/4 third\r\n4/3\r\n3/2\r\n5/3\r\n1088.269\r\n2\r\n";
+    const std::string kbm = "! w.kbm\n12\n0\n127\n60\n69\n440.0\n7\n0\nx\n1\nx\n2\n3\nx\n4\nx\n5\nx\n6\n";
+    const TunepitchScala major = parsed(scl);
+    const auto lines = [](const std::string &text, std::size_t n) {
+        return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(n), '\n')) + 1;
+    };
+    for (const bool isKbm : {false, true}) {
+        const std::string &good = isKbm ? kbm : scl;
+        for (std::size_t n = 0; n <= good.size(); ++n)
+            for (int change = -1; change < 256; change += n < good.size() ? 37 : 300) {
+                std::vector<char> text(good.begin(), good.begin() + static_cast<long>(n));
+                if (change >= 0 && n > 0) text[n - 1] = static_cast<char>(change);
+                TunepitchScala s;
+                TunepitchKbm k;
+                TunepitchScalaError e{-1, TUNEPITCH_SCALA_OK};
+                const int ok = isKbm ? tunepitchKbmParse(text.data(), text.size(), &major, &k, &e)
+                                     : tunepitchScalaParse(text.data(), text.size(), &s, &e);
+                const std::string shown(text.begin(), text.end());
+                if (ok) {
+                    EXPECT_EQ(e.line, 0) << shown;
+                    continue;
+                }
+                EXPECT_NE(e.problem, TUNEPITCH_SCALA_OK) << shown;
+                EXPECT_GE(e.line, 1) << shown;
+                EXPECT_LE(e.line, lines(good, n) + 1) << shown;
+            }
+    }
+}
