@@ -54,7 +54,9 @@ TEST(TuningRealTime, NothingAllocates) {
         done += tunepitchTemperamentHz(&temperament, 442.0, 60) > 0.0;
     }
     done += tunepitchTargetCents(440.0, 445.0, &cents);
+    done += !tunepitchScalaTemperament(&scale, &temperament);
+    done += tunepitchScalaProblemText(TUNEPITCH_SCALA_BAD_PITCH)[0] != '\0';
     watching = false;
-    EXPECT_EQ(done, 11 + 4 * TUNEPITCH_TEMPERAMENT_COUNT + 1);
+    EXPECT_EQ(done, 11 + 4 * TUNEPITCH_TEMPERAMENT_COUNT + 3);
     EXPECT_EQ(calls.load(), 0);
 }
