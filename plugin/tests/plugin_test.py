@@ -118,6 +118,18 @@ def main():
             if notes:
                 check(f"{name}: the notes", run.midi() == notes, run.notes)
 
+        # The level is the input's as it arrives, a DC offset included:
+        # (what, samples, highest level, to 0.05 dB).
+        second = 48000
+        rows = [("digital silence", [0.0] * second, -120.0), ("DC 0.5", [0.5] * second, 20 * math.log10(0.5)),
+                ("DC -1e30", [-1e30] * second, 0.0), ("a sine of amplitude 0.5", audio.tone([440.0], 1.0, 48000,
+                 20 * math.log10(0.5)), 20 * math.log10(0.5 / math.sqrt(2)))]
+        for name, samples, level in rows:
+            run = Run(program, wav("level.wav", samples), 256)
+            high = run.ranges.get("level", [0, math.nan])[1]
+            check(f"{name}: the level reads {level:.2f} dB", run.healthy() and abs(high - level) < 0.05,
+                  f"{run.ranges} {run.err}")
+
         # The engine's rates, lowest and highest.
         for rate in (8000, 96000, 384000):
             run = Run(program, wav(f"{rate}.wav", audio.tone([audio.hz_of(43), audio.hz_of(69)], 0.6, rate, -6), rate),
