@@ -85,6 +85,12 @@ def main():
             check("lv2info: every port named, the author and the note names",
                   len(ports) == len(run.units) and all(re.search(r"\t\tName:\s+\S", p) for p in ports) and "Author:            tunepitch maintainers" in info
                   and '-1 = "none"' in info and '69 = "A4"' in info and '61 = "C#4"' in info, info[:400])
+            presets = re.search(r"\tPresets: \n((?:\t {9}.*\n)*)", info)
+            presets = sorted(line.strip() for line in presets.group(1).splitlines()) if presets else []
+            check("lv2info: the maintainer's homepage, A4's scale points and the presets",
+                  "Author Homepage:   urn:tunepitch" in info and '415.0 = "415 (baroque)"' in info
+                  and '442.0 = "442 (orchestras)"' in info and len(presets) == 12
+                  and "A4 415 Hz (baroque)" in presets and "B-flat instrument (transpose 2)" in presets, presets)
         else:
             print("skipped: lv2info (lilv-utils) is missing")
 
