@@ -296,6 +296,17 @@ static void makeImage(Ui *ui) {
     ui->image = image;
 }
 
+/* Whether the window is gone with its parent, from the DestroyNotify that
+ * the server sent before answering: a host that destroyed the parent
+ * before this call is seen.  A caller that must see a destruction made at
+ * the same time holds the server. */
+static int destroyed(Ui *ui) {
+    XSync(ui->display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(ui->display, ui->window, DestroyNotify, &event)) ui->gone = 1;
+    return ui->gone;
+}
+
 static void draw(Ui *ui) {
     if (ui->surface == NULL || ui->gone) return;
     const Layout l = layoutOf(ui->width, ui->height);
@@ -362,6 +373,9 @@ static void draw(Ui *ui) {
     }
     cairo_destroy(cr);
     cairo_surface_flush(ui->surface);
+    /* One round trip a frame, so that a window gone with its parent is not
+     * drawn into: that would be an X error, which ends most hosts. */
+    if (destroyed(ui)) return;
     XPutImage(ui->display, ui->window, ui->gc, ui->image, 0, 0, 0, 0, (unsigned)ui->image->width,
               (unsigned)ui->image->height);
     XFlush(ui->display);
@@ -541,17 +555,6 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *
     /* An X11 UI's widget is its window's number. */
     *widget = (LV2UI_Widget)(uintptr_t)ui->window;  // NOLINT(performance-no-int-to-ptr)
     return ui;
-}
-
-/* Whether the window is gone with its parent, from the DestroyNotify that
- * the server sent before answering; the caller holds the server, so that
- * the host cannot destroy the parent between the answer and the next
- * request. */
-static int destroyed(Ui *ui) {
-    XSync(ui->display, False);
-    XEvent event;
-    while (XCheckTypedWindowEvent(ui->display, ui->window, DestroyNotify, &event)) ui->gone = 1;
-    return ui->gone;
 }
 
 /* Instantiation class, in the UI thread; also called after the host

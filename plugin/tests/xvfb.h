@@ -7,6 +7,10 @@
  * to three times, its own words printed, so that a failure says why; the
  * number is read when written, never after a fixed wait.  Each server
  * ends with the test (stopXvfb, or the test's death).
+ *
+ * -noreset: a server resets when its last client leaves and drops the
+ * connections made meanwhile; the probe is such a client, and so is any
+ * other program that opens the display.
  */
 #ifndef TUNEPITCH_XVFB_H
 #define TUNEPITCH_XVFB_H
@@ -62,7 +66,8 @@ static int tryXvfb(void) {
         char fd[16];
         snprintf(fd, sizeof fd, "%d", fds[1]);
         dup2(fileno(xvfbLog), 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp", (char *)NULL);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
+               (char *)NULL);
         _exit(127);
     }
     close(fds[1]);
