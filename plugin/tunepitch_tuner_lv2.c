@@ -26,6 +26,8 @@
 #define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
 #define FULL_SCALE_DB ((float)TUNEPITCH_PLUGIN_MAX_DB)
 
+#define PARTS 8
+
 typedef struct {
     TunepitchTuner *tuner;
     const float *in;
@@ -35,11 +37,13 @@ typedef struct {
     float reference, transposition;
     /* The level, measured here as the input arrives: the engine's is that
      * of the band it analyses, without its mean, so a DC offset would read
-     * as digital silence.  The mean square of each WINDOW frames (a
-     * twentieth of a second), in double, which holds the square of any
-     * float; non-finite samples are left out, as brokenFrames reports them. */
-    double squares;
-    uint32_t counted, window;
+     * as digital silence.  The mean square of the latest twentieth of a
+     * second, as PARTS sums of squares (in double, which holds the square
+     * of any float) renewed in turn, so that the level follows an onset
+     * within a part; non-finite samples are left out, as brokenFrames
+     * reports them. */
+    double parts[PARTS], squares;
+    uint32_t part, counted, partLength;
     float levelDb;
     /* Frames for which the level still reads full scale after a NaN or an
      * infinity, which the engine counts as silence: a broken signal is not
@@ -65,7 +69,7 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
         return NULL;
     }
     p->reference = 440.0f;
-    p->window = (uint32_t)(rate / 20.0);
+    p->partLength = (uint32_t)(rate / (20.0 * PARTS));
     p->levelDb = SILENCE_DB;
     p->brokenHold = (uint32_t)(rate / 10.0);
     return p;
@@ -113,17 +117,24 @@ static void activate(LV2_Handle instance) {
     Plugin *p = instance;
     tunepitchTunerReset(p->tuner);
     p->brokenFrames = 0;
+    memset(p->parts, 0, sizeof p->parts);
     p->squares = 0.0;
-    p->counted = 0;
+    p->part = p->counted = 0;
     p->levelDb = SILENCE_DB;
 }
 
-/* The level of the window just filled: dBFS of its RMS, digital silence
- * (and anything under it) at the port's floor, full scale and above at 0. */
-static float levelOf(double squares, uint32_t frames) {
-    if (!(squares > 0.0)) return SILENCE_DB;
-    const double db = 10.0 * log10(squares / frames);
-    return db < SILENCE_DB ? SILENCE_DB : db > FULL_SCALE_DB ? FULL_SCALE_DB : (float)db;
+/* A part just filled: the level of the latest PARTS parts, in dBFS of
+ * their RMS, digital silence (and anything under the port's floor) at the
+ * floor, full scale and above at 0. */
+static void endPart(Plugin *p) {
+    p->parts[p->part] = p->squares;
+    p->part = (p->part + 1) % PARTS;
+    p->squares = 0.0;
+    p->counted = 0;
+    double sum = 0.0;
+    for (int i = 0; i < PARTS; ++i) sum += p->parts[i];
+    const double db = sum > 0.0 ? 10.0 * log10(sum / (PARTS * (double)p->partLength)) : SILENCE_DB;
+    p->levelDb = db < SILENCE_DB ? SILENCE_DB : db > FULL_SCALE_DB ? FULL_SCALE_DB : (float)db;
 }
 
 /* A control value moved into [lo, hi]; NaN keeps `current`. */
@@ -156,11 +167,7 @@ static void run(LV2_Handle instance, uint32_t frames) {
                 p->squares += x * x;
             else
                 broken = 1;
-            if (++p->counted == p->window) {
-                p->levelDb = levelOf(p->squares, p->window);
-                p->squares = 0.0;
-                p->counted = 0;
-            }
+            if (++p->counted == p->partLength) endPart(p);
         }
         if (broken)
             p->brokenFrames = p->brokenHold;
