@@ -257,8 +257,8 @@ static void describe(const Ui *ui, const char *name, char *out, size_t size) {
                  ui->mute > 0.0f, level, ui->width, ui->height);
 }
 
-/* The drawing surface and its XImage at the window's size, the old ones
- * freed; on failure neither, and nothing is drawn. */
+/* The drawing surface and its XImage freed; the pixels are the
+ * surface's. */
 static void freeImage(Ui *ui) {
     if (ui->image != NULL) {
         ui->image->data = NULL; /* cairo's, freed with the surface */
@@ -269,6 +269,8 @@ static void freeImage(Ui *ui) {
     ui->surface = NULL;
 }
 
+/* The drawing surface and its XImage made again at the window's size (at
+ * most MAX_SIDE a side); on failure neither, and nothing is drawn. */
 static void makeImage(Ui *ui) {
     freeImage(ui);
     const int w = ui->width < MAX_SIDE ? ui->width : MAX_SIDE, h = ui->height < MAX_SIDE ? ui->height : MAX_SIDE;
@@ -483,8 +485,9 @@ static void onButton(Ui *ui, XButtonEvent *event) {
 }
 
 /* Instantiation class, in the host's UI thread as every function of a UI
- * is: may allocate and make system calls.  NULL without an X display, for another plugin, or
- * for a parent window whose visual is not 24- or 32-bit true colour. */
+ * is: opens its own X connection and makes the window.  NULL without an X
+ * display, for another plugin, for a parent whose visual is not 24- or
+ * 32-bit true colour, or out of memory. */
 static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *pluginUri, const char *bundlePath,
                                 LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget *widget,
                                 const LV2_Feature *const *features) {
