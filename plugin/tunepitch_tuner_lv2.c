@@ -46,8 +46,9 @@ typedef struct {
     uint32_t part, counted, partLength;
     float levelDb;
     /* Frames for which the level still reads full scale after a NaN or an
-     * infinity, which the engine counts as silence: a broken signal is not
-     * a quiet one.  Longer than the engine's analysis window. */
+     * infinity, which the sums leave out (and the engine counts as
+     * silence): a broken signal is not a quiet one.  Twice the level's
+     * twentieth of a second. */
     uint32_t brokenFrames, brokenHold;
 } Plugin;
 
