@@ -2,7 +2,7 @@
 /*
  * The tuner as an LV2 plugin: audio in, the same audio out (or silence
  * while muted, as a tuner pedal mutes while tuning), and the tuner
- * engine's display on control outputs.  The library and the engine are
+ * engine's display and the input's level on control outputs.  The library and the engine are
  * linked in; run() does no allocation, locking, system call or I/O.
  */
 #include <math.h>
@@ -26,6 +26,8 @@
 #define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
 #define FULL_SCALE_DB ((float)TUNEPITCH_PLUGIN_MAX_DB)
 
+#define PARTS 8
+
 typedef struct {
     TunepitchTuner *tuner;
     const float *in;
@@ -33,12 +35,26 @@ typedef struct {
     const float *a4, *mute, *transpose;
     float *frequency, *note, *cents, *level;
     float reference, transposition;
+    /* The level, measured here as the input arrives: the engine's is that
+     * of the band it analyses, without its mean, so a DC offset would read
+     * as digital silence.  The mean square of the latest twentieth of a
+     * second, as PARTS sums of squares (in double, which holds the square
+     * of any float) renewed in turn, so that the level follows an onset
+     * within a part; non-finite samples are left out, as brokenFrames
+     * reports them. */
+    double parts[PARTS], squares;
+    uint32_t part, counted, partLength;
+    float levelDb;
     /* Frames for which the level still reads full scale after a NaN or an
-     * infinity, which the engine counts as silence: a broken signal is not
-     * a quiet one.  Longer than the engine's analysis window. */
+     * infinity, which the sums leave out (and the engine counts as
+     * silence): a broken signal is not a quiet one.  Twice the level's
+     * twentieth of a second. */
     uint32_t brokenFrames, brokenHold;
 } Plugin;
 
+/* Instantiation class: allocates everything the instance needs.  NULL
+ * for a rate outside the engine's (TUNEPITCH_TUNER_MIN_RATE to
+ * TUNEPITCH_TUNER_MAX_RATE), or out of memory. */
 static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, const char *bundle,
                               const LV2_Feature *const *features) {
     (void)descriptor;
@@ -54,10 +70,14 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
         return NULL;
     }
     p->reference = 440.0f;
+    p->partLength = (uint32_t)(rate / (20.0 * PARTS));
+    p->levelDb = SILENCE_DB;
     p->brokenHold = (uint32_t)(rate / 10.0);
     return p;
 }
 
+/* Audio class: only stores where the host's buffer is; unknown ports are
+ * ignored. */
 static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
     Plugin *p = instance;
     switch (port) {
@@ -93,10 +113,29 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
     }
 }
 
+/* Instantiation class: the engine and the level start again. */
 static void activate(LV2_Handle instance) {
     Plugin *p = instance;
     tunepitchTunerReset(p->tuner);
     p->brokenFrames = 0;
+    memset(p->parts, 0, sizeof p->parts);
+    p->squares = 0.0;
+    p->part = p->counted = 0;
+    p->levelDb = SILENCE_DB;
+}
+
+/* A part just filled: the level of the latest PARTS parts, in dBFS of
+ * their RMS, digital silence (and anything under the port's floor) at the
+ * floor, full scale and above at 0. */
+static void endPart(Plugin *p) {
+    p->parts[p->part] = p->squares;
+    p->part = (p->part + 1) % PARTS;
+    p->squares = 0.0;
+    p->counted = 0;
+    double sum = 0.0;
+    for (int i = 0; i < PARTS; ++i) sum += p->parts[i];
+    const double db = sum > 0.0 ? 10.0 * log10(sum / (PARTS * (double)p->partLength)) : SILENCE_DB;
+    p->levelDb = db < SILENCE_DB ? SILENCE_DB : db > FULL_SCALE_DB ? FULL_SCALE_DB : (float)db;
 }
 
 /* A control value moved into [lo, hi]; NaN keeps `current`. */
@@ -105,6 +144,9 @@ static float clampControl(float value, float lo, float hi, float current) {
     return value < lo ? lo : value > hi ? hi : value;
 }
 
+/* Audio class, in the host's real-time thread: any number of frames,
+ * with no allocation, lock, system call or I/O; the controls are read and
+ * the outputs written once a call. */
 static void run(LV2_Handle instance, uint32_t frames) {
     Plugin *p = instance;
     if (p->a4 != NULL) {
@@ -120,7 +162,14 @@ static void run(LV2_Handle instance, uint32_t frames) {
     }
     if (p->in != NULL && frames > 0) {
         int broken = 0;
-        for (uint32_t i = 0; i < frames; ++i) broken |= !isfinite(p->in[i]);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const double x = p->in[i];
+            if (isfinite(x))
+                p->squares += x * x;
+            else
+                broken = 1;
+            if (++p->counted == p->partLength) endPart(p);
+        }
         if (broken)
             p->brokenFrames = p->brokenHold;
         else
@@ -141,19 +190,17 @@ static void run(LV2_Handle instance, uint32_t frames) {
     if (p->frequency != NULL) *p->frequency = shown ? (float)d->frequency : 0.0f;
     if (p->note != NULL) *p->note = shown ? (float)d->midiNote : -1.0f;
     if (p->cents != NULL) *p->cents = shown ? (float)d->cents : 0.0f;
-    if (p->level != NULL) {
-        float level = (float)d->level;
-        if (p->brokenFrames > 0 || !(level <= FULL_SCALE_DB)) level = FULL_SCALE_DB;
-        *p->level = level < SILENCE_DB ? SILENCE_DB : level;
-    }
+    if (p->level != NULL) *p->level = p->brokenFrames > 0 ? FULL_SCALE_DB : p->levelDb;
 }
 
+/* Instantiation class: frees what instantiate made. */
 static void cleanup(LV2_Handle instance) {
     Plugin *p = instance;
     tunepitchTunerDestroy(p->tuner);
     free(p);
 }
 
+/* Discovery class: no extension is offered. */
 static const void *extensionData(const char *uri) {
     (void)uri;
     return NULL;
@@ -162,4 +209,5 @@ static const void *extensionData(const char *uri) {
 static const LV2_Descriptor descriptor = {TUNEPITCH_TUNER_URI, instantiate, connectPort, activate, run, NULL, cleanup,
                                           extensionData};
 
+/* Discovery class: the one plugin, at index 0; NULL past it. */
 LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index) { return index == 0 ? &descriptor : NULL; }

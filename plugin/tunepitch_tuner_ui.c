@@ -2,10 +2,16 @@
 /*
  * The tuner's window, an LV2 X11 UI drawn with cairo: the written note
  * large, a needle over the engine's cents range, a strobe that turns with
- * the cents (a tenth of a cent still moves it), the measured Hz, and the
- * reference pitch, transposition and mute as controls for the mouse and
- * the keyboard.  It reads the plugin's outputs from port_event, which only
- * stores them, and draws from the host's idle calls.
+ * the cents (a tenth of a cent still moves it), the measured Hz, a level
+ * meter, and the reference pitch, transposition and mute as controls for
+ * the mouse and the keyboard.  It reads the plugin's outputs from
+ * port_event, which only stores them, each moved into its port's range,
+ * and draws from the host's idle calls.
+ *
+ * It draws into a cairo image surface and puts that into its window with
+ * XPutImage: cairo's xlib surfaces keep per-connection caches that
+ * closing the connection does not free, so every window opened and closed
+ * lost memory, while plain Xlib frees everything with its connection.
  *
  * Keys: Tab and Shift+Tab move the focus between A4, transpose and mute;
  * Up/Right and Down/Left change the focused control (A4 by 1 Hz, by 0.1 Hz
@@ -26,7 +32,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 #include <lv2/ui/ui.h>
 
@@ -34,7 +39,16 @@
 #include "tunepitch_tuner.h"
 #include "tunepitch_tuner_ports.h"
 
+#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB)
+#  error "the plugin's ranges come from plugin/CMakeLists.txt"
+#endif
+
 #define DEFAULT_A4 440.0f
+/* The level bar's span: the port's range goes down to -120 dB, but below
+ * -60 a bar of an instrument's sound has nothing to say. */
+#define BAR_FLOOR_DB (-60.0)
+/* No window is drawn larger than this; a bigger one shows its top left. */
+#define MAX_SIDE 4096
 #define WIDTH 520
 #define HEIGHT 340
 /* Strobe stripes travelled per second for each cent off the pitch: at a
@@ -51,7 +65,7 @@ typedef struct {
 
 /* Where each part sits in a window of a given size. */
 typedef struct {
-    Box meter, strobe, name, readout, controls[FOCUS_COUNT], minus[2], plus[2];
+    Box meter, strobe, name, readout, level, controls[FOCUS_COUNT], minus[2], plus[2];
     double unit; /* one text line's height */
 } Layout;
 
@@ -61,12 +75,20 @@ typedef struct {
     const LV2UI_Resize *resize;
     Display *display;
     Window window;
+    Visual *visual;
+    int depth;
+    GC gc;
+    /* The drawing, and the same pixels as an XImage to put; made again at
+     * each size. */
     cairo_surface_t *surface;
+    XImage *image;
     int width, height;
-    /* The controls as last written or reported, and the outputs. */
+    /* The controls as last written or reported, and the outputs, each in
+     * its port's range: a note of -1 is none, a level of NaN unknown. */
     float a4, mute, transpose;
     float frequency, note, cents, level;
     int focus, dirty, focused;
+    int gone;      /* the window was destroyed with its parent */
     double strobe; /* phase in stripes */
     struct timespec last;
     char record[4096];
@@ -81,7 +103,8 @@ static Layout layoutOf(double w, double h) {
     l.meter = (Box){pad, pad, w - 2 * pad, h * 0.30};
     l.strobe = (Box){pad, l.meter.y + l.meter.h + pad * 0.5, w - 2 * pad, unit * 0.9};
     const double controlsY = h - pad - unit * 1.6;
-    l.readout = (Box){pad, controlsY - pad - unit * 1.1, w - 2 * pad, unit * 1.1};
+    l.level = (Box){pad, controlsY - pad * 0.8 - unit * 0.5, w - 2 * pad, unit * 0.5};
+    l.readout = (Box){pad, l.level.y - pad * 0.5 - unit * 1.1, w - 2 * pad, unit * 1.1};
     const double nameY = l.strobe.y + l.strobe.h + pad * 0.5;
     l.name = (Box){pad, nameY, w - 2 * pad, l.readout.y - nameY};
     const double cw = (w - 4 * pad) / 3.0;
@@ -96,7 +119,7 @@ static Layout layoutOf(double w, double h) {
 
 static int inside(Box b, double x, double y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
 
-static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f; }
+static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f && !isnan(ui->cents); }
 
 /* Text centred on a point, made smaller if need be to fit `width`. */
 static void textIn(cairo_t *cr, const char *text, double size, double cx, double cy, double width) {
@@ -181,6 +204,39 @@ static void drawStrobe(cairo_t *cr, const Ui *ui, Box b) {
     cairo_restore(cr);
 }
 
+/* The level as a bar from BAR_FLOOR_DB to full scale, with ticks every
+ * 12 dB and the value beside it; nothing for an unknown level. */
+static void drawLevel(cairo_t *cr, const Ui *ui, Box b, double unit) {
+    const double textW = unit * 3.2;
+    const Box bar = {b.x, b.y, b.w - textW, b.h};
+    cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
+    cairo_rectangle(cr, bar.x, bar.y, bar.w, bar.h);
+    cairo_fill(cr);
+    char text[16] = "-- dB";
+    if (!isnan(ui->level)) {
+        const double fill = fmax(0.0, (ui->level - BAR_FLOOR_DB) / (TUNEPITCH_PLUGIN_MAX_DB - BAR_FLOOR_DB));
+        if (ui->level >= -6.0)
+            cairo_set_source_rgb(cr, 0.95, 0.35, 0.3);
+        else if (ui->level >= -18.0)
+            cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
+        else
+            cairo_set_source_rgb(cr, 0.3, 0.8, 0.4);
+        cairo_rectangle(cr, bar.x, bar.y, bar.w * fill, bar.h);
+        cairo_fill(cr);
+        snprintf(text, sizeof text, "%.0f dB", ui->level);
+    }
+    cairo_set_source_rgb(cr, 0.07, 0.07, 0.09);
+    cairo_set_line_width(cr, 1.0);
+    for (double db = BAR_FLOOR_DB + 12.0; db < TUNEPITCH_PLUGIN_MAX_DB; db += 12.0) {
+        const double x = bar.x + bar.w * (db - BAR_FLOOR_DB) / (TUNEPITCH_PLUGIN_MAX_DB - BAR_FLOOR_DB);
+        cairo_move_to(cr, floor(x) + 0.5, bar.y);
+        cairo_line_to(cr, floor(x) + 0.5, bar.y + bar.h);
+        cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, 0.65, 0.65, 0.7);
+    textIn(cr, text, b.h * 1.1, bar.x + bar.w + textW / 2, b.y + b.h / 2, textW * 0.9);
+}
+
 static void drawButton(cairo_t *cr, Box b, const char *label, double size) {
     cairo_set_source_rgb(cr, 0.25, 0.25, 0.3);
     cairo_rectangle(cr, b.x + 2, b.y + 2, b.w - 4, b.h - 4);
@@ -191,19 +247,72 @@ static void drawButton(cairo_t *cr, Box b, const char *label, double size) {
 
 /* What the window shows as one line: the test's record of the drawing. */
 static void describe(const Ui *ui, const char *name, char *out, size_t size) {
+    char level[16] = "--";
+    if (!isnan(ui->level)) snprintf(level, sizeof level, "%.0f", ui->level);
     if (sounding(ui))
-        snprintf(out, size, "note %s hz %.2f cents %+.1f a4 %.1f transpose %d mute %d size %dx%d", name, ui->frequency,
-                 ui->cents, ui->a4, (int)ui->transpose, ui->mute > 0.0f, ui->width, ui->height);
+        snprintf(out, size, "note %s hz %.2f cents %+.1f a4 %.1f transpose %d mute %d level %s size %dx%d", name,
+                 ui->frequency, ui->cents, ui->a4, (int)ui->transpose, ui->mute > 0.0f, level, ui->width, ui->height);
     else
-        snprintf(out, size, "none a4 %.1f transpose %d mute %d size %dx%d", ui->a4, (int)ui->transpose, ui->mute > 0.0f,
-                 ui->width, ui->height);
+        snprintf(out, size, "none a4 %.1f transpose %d mute %d level %s size %dx%d", ui->a4, (int)ui->transpose,
+                 ui->mute > 0.0f, level, ui->width, ui->height);
+}
+
+/* The drawing surface and its XImage freed; the pixels are the
+ * surface's. */
+static void freeImage(Ui *ui) {
+    if (ui->image != NULL) {
+        ui->image->data = NULL; /* cairo's, freed with the surface */
+        XDestroyImage(ui->image);
+        ui->image = NULL;
+    }
+    if (ui->surface != NULL) cairo_surface_destroy(ui->surface);
+    ui->surface = NULL;
+}
+
+/* The drawing surface and its XImage made again at the window's size (at
+ * most MAX_SIDE a side); on failure neither, and nothing is drawn. */
+static void makeImage(Ui *ui) {
+    freeImage(ui);
+    const int w = ui->width < MAX_SIDE ? ui->width : MAX_SIDE, h = ui->height < MAX_SIDE ? ui->height : MAX_SIDE;
+    if (w <= 0 || h <= 0) return;
+    /* ARGB32 is the visual's 0xRRGGBB in native byte order, the alpha
+     * byte opaque for a 32-bit visual and ignored by a 24-bit one. */
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    XImage *image = XCreateImage(ui->display, ui->visual, (unsigned)ui->depth, ZPixmap, 0,
+                                 (char *)cairo_image_surface_get_data(surface), (unsigned)w, (unsigned)h, 32,
+                                 cairo_image_surface_get_stride(surface));
+    if (image == NULL) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    const uint32_t one = 1;
+    unsigned char first;
+    memcpy(&first, &one, 1);
+    image->byte_order = first ? LSBFirst : MSBFirst; /* Xlib swaps for the server */
+    XInitImage(image);
+    ui->surface = surface;
+    ui->image = image;
+}
+
+/* Whether the window is gone with its parent, from the DestroyNotify that
+ * the server sent before answering: a host that destroyed the parent
+ * before this call is seen.  A caller that must see a destruction made at
+ * the same time holds the server. */
+static int destroyed(Ui *ui) {
+    XSync(ui->display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(ui->display, ui->window, DestroyNotify, &event)) ui->gone = 1;
+    return ui->gone;
 }
 
 static void draw(Ui *ui) {
-    if (ui->surface == NULL || ui->width <= 0 || ui->height <= 0) return;
+    if (ui->surface == NULL || ui->gone) return;
     const Layout l = layoutOf(ui->width, ui->height);
     cairo_t *cr = cairo_create(ui->surface);
-    cairo_push_group(cr);
     cairo_set_source_rgb(cr, 0.07, 0.07, 0.09);
     cairo_paint(cr);
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -213,7 +322,7 @@ static void draw(Ui *ui) {
     /* The note's name is the library's for the written MIDI note, the one
      * the plugin's scale points show. */
     const int on = sounding(ui);
-    const char *name = on ? convertMidiNoteToPitchString((int)lrintf(ui->note)) : "";
+    const char *name = on ? convertMidiNoteToPitchString((int)ui->note) : "";
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     if (on) {
         cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
@@ -228,10 +337,11 @@ static void draw(Ui *ui) {
         snprintf(text, sizeof text, "%.2f Hz   %+.1f cents", ui->frequency, ui->cents);
         cairo_set_source_rgb(cr, 0.85, 0.85, 0.9);
     } else {
-        snprintf(text, sizeof text, "-- Hz   level %.0f dB", ui->level);
+        snprintf(text, sizeof text, "-- Hz");
         cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
     }
     textAt(cr, text, l.readout.h * 0.8, l.readout.x + l.readout.w / 2, l.readout.y + l.readout.h / 2);
+    drawLevel(cr, ui, l.level, l.unit);
 
     for (int i = 0; i < FOCUS_COUNT; ++i) {
         const Box c = l.controls[i];
@@ -263,10 +373,13 @@ static void draw(Ui *ui) {
             drawButton(cr, l.plus[i], "+", l.unit);
         }
     }
-    cairo_pop_group_to_source(cr);
-    cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(ui->surface);
+    /* One round trip a frame, so that a window gone with its parent is not
+     * drawn into: that would be an X error, which ends most hosts. */
+    if (destroyed(ui)) return;
+    XPutImage(ui->display, ui->window, ui->gc, ui->image, 0, 0, 0, 0, (unsigned)ui->image->width,
+              (unsigned)ui->image->height);
     XFlush(ui->display);
 
     if (ui->record[0] != '\0') {
@@ -371,6 +484,10 @@ static void onButton(Ui *ui, XButtonEvent *event) {
     }
 }
 
+/* Instantiation class, in the host's UI thread as every function of a UI
+ * is: opens its own X connection and makes the window.  NULL without an X
+ * display, for another plugin, for a parent whose visual is not 24- or
+ * 32-bit true colour, or out of memory. */
 static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *pluginUri, const char *bundlePath,
                                 LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget *widget,
                                 const LV2_Feature *const *features) {
@@ -385,6 +502,21 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *
     }
     Display *display = XOpenDisplay(NULL);
     if (display == NULL) return NULL;
+    const int screen = DefaultScreen(display);
+    if (parent == 0) parent = RootWindow(display, screen);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, parent, &attributes)) {
+        XCloseDisplay(display);
+        return NULL;
+    }
+    /* The window takes its parent's visual; the pixels are cairo's
+     * 0xRRGGBB words. */
+    const Visual *v = attributes.visual;
+    if (v->class != TrueColor || (attributes.depth != 24 && attributes.depth != 32) || v->red_mask != 0xff0000 ||
+        v->green_mask != 0xff00 || v->blue_mask != 0xff) {
+        XCloseDisplay(display);
+        return NULL;
+    }
     Ui *ui = calloc(1, sizeof *ui);
     if (ui == NULL) {
         XCloseDisplay(display);
@@ -394,21 +526,19 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *
     ui->controller = controller;
     ui->resize = resize;
     ui->display = display;
+    ui->visual = attributes.visual;
+    ui->depth = attributes.depth;
     ui->a4 = DEFAULT_A4;
     ui->note = -1.0f;
-    ui->level = -120.0f;
+    ui->level = (float)TUNEPITCH_PLUGIN_MIN_DB;
     ui->width = WIDTH;
     ui->height = HEIGHT;
     const char *record = getenv("TUNEPITCH_UI_RECORD");
     if (record != NULL && strlen(record) < sizeof ui->record) strcpy(ui->record, record);
 
-    const int screen = DefaultScreen(display);
-    if (parent == 0) parent = RootWindow(display, screen);
-    XWindowAttributes attributes;
-    Visual *visual = DefaultVisual(display, screen);
-    if (XGetWindowAttributes(display, parent, &attributes)) visual = attributes.visual;
     ui->window = XCreateSimpleWindow(display, parent, 0, 0, WIDTH, HEIGHT, 0, BlackPixel(display, screen),
                                      BlackPixel(display, screen));
+    ui->gc = XCreateGC(display, ui->window, 0, NULL);
     XStoreName(display, ui->window, "tunepitch tuner");
     XSizeHints hints = {0};
     hints.flags = PMinSize | PBaseSize;
@@ -420,7 +550,7 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *
     XSelectInput(display, ui->window,
                  ExposureMask | StructureNotifyMask | ButtonPressMask | KeyPressMask | FocusChangeMask);
     XMapRaised(display, ui->window);
-    ui->surface = cairo_xlib_surface_create(display, ui->window, visual, WIDTH, HEIGHT);
+    makeImage(ui);
     XFlush(display);
     if (resize != NULL) resize->ui_resize(resize->handle, WIDTH, HEIGHT);
     clock_gettime(CLOCK_MONOTONIC, &ui->last);
@@ -430,41 +560,56 @@ static LV2UI_Handle instantiate(const LV2UI_Descriptor *descriptor, const char *
     return ui;
 }
 
+/* Instantiation class, in the UI thread; also called after the host
+ * destroyed the parent window (and with it this one): then the window is
+ * not destroyed again, which would be an X error. */
 static void cleanup(LV2UI_Handle handle) {
     Ui *ui = handle;
-    cairo_surface_destroy(ui->surface);
-    XDestroyWindow(ui->display, ui->window);
+    freeImage(ui);
+    XGrabServer(ui->display);
+    if (!destroyed(ui)) XDestroyWindow(ui->display, ui->window);
+    XUngrabServer(ui->display);
+    XFreeGC(ui->display, ui->gc);
     XCloseDisplay(ui->display);
     free(ui);
 }
 
-/* Only stores: called from the host's UI thread with the plugin's values,
- * it must return at once. */
+/* A control's value moved into [lo, hi]; NaN keeps `current`. */
+static float clampControl(float value, float lo, float hi, float current) {
+    if (isnan(value)) return current;
+    return value < lo ? lo : value > hi ? hi : value;
+}
+
+/* In the UI thread, as often as the plugin's outputs change: it only
+ * stores each value in its port's range (no one else checks what a host
+ * sends) and returns at once, with no allocation or system call. */
 static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void *buffer) {
     Ui *ui = handle;
     if (format != 0 || size != sizeof(float)) return;
     const float value = *(const float *)buffer;
     switch (port) {
         case PORT_A4:
-            ui->a4 = value;
+            ui->a4 = clampControl(value, (float)TUNEPITCH_TUNER_MIN_A4, (float)TUNEPITCH_TUNER_MAX_A4, ui->a4);
             break;
         case PORT_MUTE:
-            ui->mute = value;
+            ui->mute = value > 0.0f ? 1.0f : 0.0f;
             break;
         case PORT_TRANSPOSE:
-            ui->transpose = value;
+            ui->transpose = roundf(clampControl(value, (float)TUNEPITCH_TUNER_MIN_TRANSPOSE,
+                                                (float)TUNEPITCH_TUNER_MAX_TRANSPOSE, ui->transpose));
             break;
         case PORT_FREQUENCY:
-            ui->frequency = value;
+            /* Outside the port's range (or NaN) is no note. */
+            ui->frequency = value > 0.0f && value <= (float)TUNEPITCH_PLUGIN_MAX_HZ ? value : 0.0f;
             break;
         case PORT_NOTE:
-            ui->note = value;
+            ui->note = value >= 0.0f && value <= 127.0f ? roundf(value) : -1.0f;
             break;
         case PORT_CENTS:
-            ui->cents = value;
+            ui->cents = clampControl(value, (float)TUNEPITCH_TUNER_MIN_CENTS, (float)TUNEPITCH_TUNER_MAX_CENTS, NAN);
             break;
         case PORT_LEVEL:
-            ui->level = value;
+            ui->level = clampControl(value, (float)TUNEPITCH_PLUGIN_MIN_DB, (float)TUNEPITCH_PLUGIN_MAX_DB, NAN);
             break;
         default:
             return;
@@ -472,6 +617,8 @@ static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_
     ui->dirty = 1;
 }
 
+/* In the UI thread, as the host finds time: the window's events, then the
+ * drawing if anything changed.  Always 0 (the window stays open). */
 static int idle(LV2UI_Handle handle) {
     Ui *ui = handle;
     while (XPending(ui->display) > 0) {
@@ -485,9 +632,13 @@ static int idle(LV2UI_Handle handle) {
                 if (event.xconfigure.width != ui->width || event.xconfigure.height != ui->height) {
                     ui->width = event.xconfigure.width;
                     ui->height = event.xconfigure.height;
-                    cairo_xlib_surface_set_size(ui->surface, ui->width, ui->height);
+                    makeImage(ui);
                     ui->dirty = 1;
                 }
+                break;
+            case DestroyNotify:
+                /* With its parent: nothing more is drawn. */
+                if (event.xdestroywindow.window == ui->window) ui->gone = 1;
                 break;
             case ButtonPress:
                 onButton(ui, &event.xbutton);
@@ -520,6 +671,7 @@ static int idle(LV2UI_Handle handle) {
     return 0;
 }
 
+/* Discovery class: the idle interface, the only one offered. */
 static const void *extensionData(const char *uri) {
     static const LV2UI_Idle_Interface idleInterface = {idle};
     if (strcmp(uri, LV2_UI__idleInterface) == 0) return &idleInterface;
@@ -528,4 +680,5 @@ static const void *extensionData(const char *uri) {
 
 static const LV2UI_Descriptor descriptor = {TUNEPITCH_TUNER_UI_URI, instantiate, cleanup, portEvent, extensionData};
 
+/* Discovery class: the one window, at index 0; NULL past it. */
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor *lv2ui_descriptor(uint32_t index) { return index == 0 ? &descriptor : NULL; }

@@ -85,6 +85,12 @@ def main():
             check("lv2info: every port named, the author and the note names",
                   len(ports) == len(run.units) and all(re.search(r"\t\tName:\s+\S", p) for p in ports) and "Author:            tunepitch maintainers" in info
                   and '-1 = "none"' in info and '69 = "A4"' in info and '61 = "C#4"' in info, info[:400])
+            presets = re.search(r"\tPresets: \n((?:\t {9}.*\n)*)", info)
+            presets = sorted(line.strip() for line in presets.group(1).splitlines()) if presets else []
+            check("lv2info: the maintainer's homepage, A4's scale points and the presets",
+                  "Author Homepage:   urn:tunepitch" in info and '415.0 = "415 (baroque)"' in info
+                  and '442.0 = "442 (orchestras)"' in info and len(presets) == 12
+                  and "A4 415 Hz (baroque)" in presets and "B-flat instrument (transpose 2)" in presets, presets)
         else:
             print("skipped: lv2info (lilv-utils) is missing")
 
@@ -117,6 +123,18 @@ def main():
             check(f"{name}: the level reaches 0 dB", run.ranges.get("level", [0, 0])[1] == 0.0, run.ranges)
             if notes:
                 check(f"{name}: the notes", run.midi() == notes, run.notes)
+
+        # The level is the input's as it arrives, a DC offset included:
+        # (what, samples, highest level, to 0.05 dB).
+        second = 48000
+        rows = [("digital silence", [0.0] * second, -120.0), ("DC 0.5", [0.5] * second, 20 * math.log10(0.5)),
+                ("DC -1e30", [-1e30] * second, 0.0), ("a sine of amplitude 0.5", audio.tone([440.0], 1.0, 48000,
+                 20 * math.log10(0.5)), 20 * math.log10(0.5 / math.sqrt(2)))]
+        for name, samples, level in rows:
+            run = Run(program, wav("level.wav", samples), 256)
+            high = run.ranges.get("level", [0, math.nan])[1]
+            check(f"{name}: the level reads {level:.2f} dB", run.healthy() and abs(high - level) < 0.05,
+                  f"{run.ranges} {run.err}")
 
         # The engine's rates, lowest and highest.
         for rate in (8000, 96000, 384000):

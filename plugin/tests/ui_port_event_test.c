@@ -32,6 +32,7 @@
 
 #include "allocator_hook.h"
 #include "tunepitch_tuner_ports.h"
+#include "xvfb.h"
 
 #if defined(__x86_64__)
 #  define ARCH AUDIT_ARCH_X86_64
@@ -40,8 +41,6 @@
 #elif defined(__i386__)
 #  define ARCH AUDIT_ARCH_I386
 #endif
-
-#define SKIP 77
 
 static volatile int watching;
 static int allocations, writes;
@@ -69,44 +68,6 @@ static void onSyscall(int signal, siginfo_t *info, void *context) {
     (void)context;
     report->syscall = info->si_syscall;
     syscall(SYS_exit_group, 3);
-}
-
-static pid_t xvfb;
-
-static void stopXvfb(void) {
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, NULL, 0);
-        xvfb = 0;
-    }
-}
-
-/* A display of its own: Xvfb picks a free number and writes it. */
-static int startXvfb(void) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    xvfb = fork();
-    if (xvfb == 0) {
-        /* Gone with the test, also if the test crashes. */
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        close(fds[0]);
-        char fd[16];
-        snprintf(fd, sizeof fd, "%d", fds[1]);
-        if (freopen("/dev/null", "w", stderr) == NULL) _exit(127);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp", (char *)NULL);
-        _exit(127);
-    }
-    close(fds[1]);
-    char display[16] = ":";
-    const ssize_t n = xvfb > 0 ? read(fds[0], display + 1, sizeof display - 2) : -1;
-    close(fds[0]);
-    if (n <= 0) {
-        stopXvfb();
-        return 0;
-    }
-    display[strcspn(display, "\n")] = '\0';
-    setenv("DISPLAY", display, 1);
-    return 1;
 }
 
 /* The child: every port, the plugin's outputs through their ranges, values
@@ -175,21 +136,13 @@ int main(int argc, char **argv) {
     }
     if (!startXvfb()) {
         puts("skipped: no Xvfb (Debian: xvfb)");
-        return SKIP;
+        return XVFB_SKIP;
     }
     LV2UI_Widget widget = NULL;
     char bundle[4096];
     snprintf(bundle, sizeof bundle, "%s", argv[1]);
     *strrchr(bundle, '/') = '\0';
     LV2UI_Handle ui = d->instantiate(d, TUNEPITCH_TUNER_URI, bundle, onWrite, NULL, &widget, NULL);
-    /* Under a full parallel run a fresh Xvfb was once unreachable (the only
-     * way instantiate fails here is XOpenDisplay): two more servers get a
-     * try, so that only a window that cannot be made fails. */
-    for (int retry = 0; ui == NULL && retry < 2; ++retry) {
-        stopXvfb();
-        if (!startXvfb()) break;
-        ui = d->instantiate(d, TUNEPITCH_TUNER_URI, bundle, onWrite, NULL, &widget, NULL);
-    }
     if (ui == NULL) {
         fputs("FAIL the window was not made on Xvfb\n", stderr);
         stopXvfb();
@@ -212,7 +165,7 @@ int main(int argc, char **argv) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 4) {
         puts("skipped: no seccomp filter can be set here, so system calls cannot be caught");
-        return SKIP;
+        return XVFB_SKIP;
     }
     if (code == 3) {
         printf("FAIL port_event made system call %ld\n", report->syscall);
@@ -226,5 +179,5 @@ int main(int argc, char **argv) {
     printf("%s port_event, %d calls: %d allocator calls, %d control writes, %s\n", clean ? "ok  " : "FAIL",
            report->calls, report->allocations, report->writes,
            report->filtered ? "no system call" : "system calls not watched on this architecture");
-    return !clean ? 1 : report->filtered ? 0 : SKIP;
+    return !clean ? 1 : report->filtered ? 0 : XVFB_SKIP;
 }

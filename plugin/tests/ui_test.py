@@ -5,7 +5,8 @@ the plugin running under JACK's dummy driver, notes played into it by
 sndfile-jackplay.  The window appends a line to TUNEPITCH_UI_RECORD each
 time what it draws changes; that record must show the no-note state, then
 the names tunepitch-tune lists for the notes, in order, with no other
-name, and no note again after them.  Then the controls by mouse and
+name, and no note again after them, with the level bar reading the
+sound while a note shows.  Then the controls by mouse and
 keyboard: a click on A4's "+" and the Up key make the reference 442 Hz,
 which the plugin must use (a 440 Hz tone then draws about -7.9 cents);
 Tab, Tab, Space mute; Tab, Tab, Up, Up transpose by 2, so that a concert
@@ -132,6 +133,16 @@ def main():
                     shown.append(name)
             check(f"the window draws the notes tunepitch-tune lists, in order: {names}", shown == names, shown)
             check("and no note after them", lines and lines[-1].startswith("none "), lines[-1:])
+            # Each note's lines: the bar shows the sound (the notes played
+            # reach about -20 dB RMS) while the name is drawn.
+            loudest = {}
+            for line in lines:
+                fields = line.split()
+                if fields[0] == "note" and fields[fields.index("level") + 1] != "--":
+                    level = float(fields[fields.index("level") + 1])
+                    loudest[fields[1]] = max(loudest.get(fields[1], -120.0), level)
+            check("the level bar shows each note's sound while its name is drawn",
+                  sorted(loudest) == sorted(names) and all(l > -40 for l in loudest.values()), loudest)
             check(f"a screenshot of the window holding {names[-1]}", shot and os.path.getsize(screenshot) > 1000)
 
             # The controls, by mouse then keyboard, written to the plugin.
