@@ -10,6 +10,7 @@ also take numpy arrays and work element by element.
 track() runs the tuner engine over samples and gives its display at every
 analysis; notes() gives the notes that `tunepitch-tune --list` lists.
 """
+import math
 from dataclasses import dataclass
 
 import numpy as np
@@ -171,8 +172,8 @@ def pitch_to_midi(letter, modifier, octave):
     out = _c.convertPitchToMidiNote(letter, _mod(modifier), octave)
     # 0 is also C-1 (and B#-2): the library's failure value is a real note,
     # told apart by the pitch's own frequency, within a quarter tone of C-1's.
-    if out == 0 and not abs(np.log2(_c.convertPitchToFreq(letter, _mod(modifier), octave) /
-                                    _c.convertPitchToFreq("C", 0, -1))) < 1 / 24:
+    hz = _c.convertPitchToFreq(letter, _mod(modifier), octave)
+    if out == 0 and not (hz > 0.0 and abs(math.log2(hz / _c.convertPitchToFreq("C", 0, -1))) < 1 / 24):
         raise ValueError(f"({letter!r}, {modifier!r}, {octave}): the MIDI note does not fit in a C int")
     return out
 
