@@ -26,12 +26,9 @@ constexpr size_t nameBytes = 4;
 // The library's text arguments: a str as UTF-8 or bytes as they are.
 // Returns the text to pass; its storage is `keep`'s.
 char *textArgument(const py::handle &text, std::string &keep) {
-    if (py::isinstance<py::bytes>(text))
-        keep = text.cast<std::string>();
-    else if (py::isinstance<py::str>(text))
-        keep = text.cast<std::string>();
-    else
+    if (!py::isinstance<py::bytes>(text) && !py::isinstance<py::str>(text))
         throw py::type_error("a pitch name is a str or bytes");
+    keep = text.cast<std::string>();
     return keep.data();
 }
 
@@ -46,7 +43,8 @@ char charArgument(const py::handle &c) {
 }
 
 // Names of `count` results written by `name`, as fixed-width bytes.
-template <typename T, typename F> py::bytes names(const py::array_t<T, py::array::c_style | py::array::forcecast> &in, F name) {
+template <typename T, typename F>
+py::bytes names(const py::array_t<T, py::array::c_style | py::array::forcecast> &in, F name) {
     const auto n = static_cast<size_t>(in.size());
     std::string out(n * nameBytes, '\0');
     const T *v = in.data();
@@ -85,15 +83,14 @@ struct Note {
 // cents the medians (the mean of the middle two of an even count) of its
 // first MAX_NOTE_ANALYSES analyses.
 class NoteList {
-  public:
-    static constexpr size_t maxAnalyses = 65536; // the command line's MAX_NOTE_ANALYSES
+public:
+    static constexpr size_t maxAnalyses = 65536;  // the command line's MAX_NOTE_ANALYSES
     NoteList() {
         hz_.reserve(maxAnalyses);
         cents_.reserve(maxAnalyses);
     }
     void show(const TunepitchDisplay &d) {
-        const bool starts =
-            d.sounding && (!sounding_ || d.notes != notes_ || std::strcmp(d.name, current_.name) != 0);
+        const bool starts = d.sounding && (!sounding_ || d.notes != notes_ || std::strcmp(d.name, current_.name) != 0);
         if (sounding_ && (!d.sounding || starts)) end();
         if (starts) {
             sounding_ = true;
@@ -121,7 +118,7 @@ class NoteList {
     }
     std::vector<Note> listed;
 
-  private:
+private:
     static double median(std::vector<double> &v) {
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
@@ -139,7 +136,7 @@ class NoteList {
 // summed in float and divided by the count, as tunepitch-tune's toMono
 // does after libsndfile has made floats of the file.
 class Samples {
-  public:
+public:
     Samples(const py::array &y, int channel) : array_(y) {
         if (y.ndim() != 1 && y.ndim() != 2)
             throw py::value_error("samples are a 1-D array, or 2-D with a column per channel (frames, channels)");
@@ -177,7 +174,7 @@ class Samples {
         return buffer;
     }
 
-  private:
+private:
     float sample(const char *p) const {
         if (single_) {
             float f;
@@ -188,7 +185,7 @@ class Samples {
         std::memcpy(&d, p, sizeof d);
         return static_cast<float>(d);
     }
-    py::array array_; // held, so that the samples outlive the run without the GIL
+    py::array array_;  // held, so that the samples outlive the run without the GIL
     const char *base_ = nullptr;
     size_t frames_ = 0, channels_ = 1;
     py::ssize_t frameStride_ = 0, channelStride_ = 0;
@@ -223,7 +220,8 @@ std::unique_ptr<TunepitchTuner, TunerDeleter> makeTuner(double rate, double a4, 
 // Runs the engine over the samples in pieces of at most a hop, as the
 // command line feeds it, so that every analysis is seen; calls `seen` with
 // each display.  Without the GIL: `seen` must not touch Python.
-template <typename F> void run(TunepitchTuner *t, const Samples &s, F seen) {
+template <typename F>
+void run(TunepitchTuner *t, const Samples &s, F seen) {
     const size_t hop = tunepitchTunerHop(t), frames = s.frames();
     std::vector<float> buffer(hop);
     py::gil_scoped_release unlocked;
@@ -287,7 +285,7 @@ py::list notes(const py::array &y, double rate, double a4, int transpose, bool f
     return out;
 }
 
-} // namespace
+}  // namespace
 
 PYBIND11_MODULE(_tunepitch, m) {
     m.doc() = "The tunepitch library and tuner engine; use the tunepitch package, not this module.";
