@@ -107,3 +107,17 @@ def test_bad_arguments(arguments, keywords, error, words):
 def test_no_samples_no_analysis():
     t = tp.track(np.zeros(0, np.float32), 44100)
     assert len(t.times) == 0 and tp.notes(np.zeros(0, np.float32), 44100) == []
+
+
+def test_samples_are_not_copied():
+    # numpy reports its buffers to tracemalloc: a copy of the samples, or
+    # their conversion to float32, would take at least a float32 per frame.
+    import tracemalloc
+    rate, frames = 44100, 44100 * 20
+    mono = np.zeros(frames, np.float32)
+    for y in (mono, np.zeros((frames, 2)), np.zeros((2, frames), np.float32).T, np.zeros(2 * frames)[::2]):
+        tracemalloc.start()
+        tp.track(y, rate)
+        peak = tracemalloc.get_traced_memory()[1]
+        tracemalloc.stop()
+        assert peak < frames, (y.dtype, y.shape, peak)
