@@ -22,6 +22,7 @@ __all__ = ["version", "snap", "snap_name", "snap_hz", "name_to_hz", "name_to_mid
            "midi_to_midi_name", "letter", "modifier", "octave", "track", "Track", "notes", "Note"]
 
 _ERR = b"err"
+_MAX_CHANNELS = 64  # the widest file tunepitch-tune reads (its MAX_CHANNELS)
 _INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
 _NO_PITCH = ("no pitch: the library names none below 15.89273 Hz, for zero, negative, NaN or infinite "
              "frequencies, exactly on the boundary between two pitches, or where the name would exceed four "
@@ -331,7 +332,10 @@ def notes(y, sr=None, *, a4=440.0, transpose=0, flats=False, channel=0):
         if sr is not None:
             raise TypeError("a file's rate is its own: give no sr")
         import soundfile
-        y, sr = soundfile.read(y, dtype="float32", always_2d=True)
+        path = y
+        y, sr = soundfile.read(path, dtype="float32", always_2d=True)
+        if y.shape[1] > _MAX_CHANNELS:
+            raise ValueError(f"{path}: more than {_MAX_CHANNELS} channels")
     elif sr is None:
         raise TypeError("samples need their rate, sr")
     rows = _c.notes(_samples(y), float(sr), float(a4), int(transpose), bool(flats), int(channel))
