@@ -9,6 +9,10 @@ also take numpy arrays and work element by element.
 
 track() runs the tuner engine over samples and gives its display at every
 analysis; notes() gives the notes that `tunepitch-tune --list` lists.
+
+Every function may be called from any thread: the library keeps no shared
+state, each call of track() or notes() has its own engine, and both run it
+without the GIL.
 """
 import math
 from dataclasses import dataclass
