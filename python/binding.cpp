@@ -256,7 +256,8 @@ py::dict track(const py::array &y, double rate, double a4, int transpose, bool f
         pm[k] = d.midiNote;
         ps[k] = d.sounding != 0;
         pn[k] = d.notes;
-        std::memcpy(pnames + k * TUNEPITCH_TUNER_NAME_SIZE, d.name, TUNEPITCH_TUNER_NAME_SIZE);
+        // Up to the NUL, zeros after it: the engine leaves the rest as it was.
+        std::strncpy(pnames + k * TUNEPITCH_TUNER_NAME_SIZE, d.name, TUNEPITCH_TUNER_NAME_SIZE);
         ++k;
     });
     py::dict out;
