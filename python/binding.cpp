@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: MIT
+// tunepitch._tunepitch: the library's fifteen functions under their C
+// names, their numeric ones over arrays, and the tuner engine over a
+// whole array.  The Python names and errors are tunepitch/__init__.py's;
+// this layer only calls, loops and copies, so that nothing of the
+// conversions is written twice.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tunepitch.h"
+#include "tunepitch_tuner.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Names of at most four characters, as fixed-width bytes for numpy ("S4").
+constexpr size_t nameBytes = 4;
+
+// The library's text arguments: a str as UTF-8 or bytes as they are.
+// Returns the text to pass; its storage is `keep`'s.
+char *textArgument(const py::handle &text, std::string &keep) {
+    if (!py::isinstance<py::bytes>(text) && !py::isinstance<py::str>(text))
+        throw py::type_error("a pitch name is a str or bytes");
+    keep = text.cast<std::string>();
+    return keep.data();
+}
+
+// A character argument (letter or modifier): a str or bytes of one
+// character, or an int for the byte itself (0 for natural).
+char charArgument(const py::handle &c) {
+    if (py::isinstance<py::int_>(c)) return static_cast<char>(c.cast<int>());
+    std::string s;
+    textArgument(c, s);
+    if (s.size() != 1) throw py::value_error("a letter or modifier is one character");
+    return s[0];
+}
+
+// Names of `count` results written by `name`, as fixed-width bytes.
+template <typename T, typename F>
+py::bytes names(const py::array_t<T, py::array::c_style | py::array::forcecast> &in, F name) {
+    const auto n = static_cast<size_t>(in.size());
+    std::string out(n * nameBytes, '\0');
+    const T *v = in.data();
+    {
+        py::gil_scoped_release unlocked;
+        for (size_t i = 0; i < n; ++i) std::strncpy(&out[i * nameBytes], name(v[i]), nameBytes);
+    }
+    return py::bytes(out);
+}
+
+py::array_t<double> snapFrequencies(const py::array_t<double, py::array::c_style | py::array::forcecast> &in) {
+    py::array_t<double> out(in.request().shape);
+    const double *v = in.data();
+    double *o = out.mutable_data();
+    const auto n = static_cast<size_t>(in.size());
+    py::gil_scoped_release unlocked;
+    for (size_t i = 0; i < n; ++i) o[i] = convertApproxFreqToPitchFreq(v[i]);
+    return out;
+}
+
+// ---- The tracker ----
+
+// One row of `tunepitch-tune --list`.
+struct Note {
+    double time, hz, cents, level;
+    char name[TUNEPITCH_TUNER_NAME_SIZE];
+    int midi;
+};
+
+// The --list rule of cli/tunepitch-tune.c (startsNote, show and listNote),
+// kept in step with it by tests/test_notes.py, which compares the two on
+// rendered files: a note starts where a sounding display's name differs
+// from the listed note's, or the engine counts a new note (the same note
+// struck again); it ends there or where the display stops sounding.  Its
+// time and level are its onset's and its loudest analysis's, its Hz and
+// cents the medians (the mean of the middle two of an even count) of its
+// first MAX_NOTE_ANALYSES analyses.
+class NoteList {
+public:
+    static constexpr size_t maxAnalyses = 65536;  // the command line's MAX_NOTE_ANALYSES
+    NoteList() {
+        hz_.reserve(maxAnalyses);
+        cents_.reserve(maxAnalyses);
+    }
+    void show(const TunepitchDisplay &d) {
+        const bool starts = d.sounding && (!sounding_ || d.notes != notes_ || std::strcmp(d.name, current_.name) != 0);
+        if (sounding_ && (!d.sounding || starts)) end();
+        if (starts) {
+            sounding_ = true;
+            notes_ = d.notes;
+            std::memcpy(current_.name, d.name, sizeof current_.name);
+            current_.midi = d.midiNote;
+            current_.time = d.time;
+            current_.level = d.level;
+            hz_.clear();
+            cents_.clear();
+        }
+        if (d.sounding && hz_.size() < maxAnalyses) {
+            hz_.push_back(d.frequency);
+            cents_.push_back(d.cents);
+            current_.level = std::max(current_.level, d.level);
+        }
+    }
+    void end() {
+        if (!sounding_) return;
+        sounding_ = false;
+        if (hz_.empty()) return;
+        current_.hz = median(hz_);
+        current_.cents = median(cents_);
+        listed.push_back(current_);
+    }
+    std::vector<Note> listed;
+
+private:
+    static double median(std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    }
+    bool sounding_ = false;
+    unsigned long notes_ = 0;
+    Note current_{};
+    std::vector<double> hz_, cents_;
+};
+
+// Samples as the engine takes them: float, mono.  A 1-D float32 array
+// with unit stride is passed as it is; anything else (float64, strides,
+// channels) goes through a hop-sized buffer, one channel or their mix
+// summed in float and divided by the count, as tunepitch-tune's toMono
+// does after libsndfile has made floats of the file.
+class Samples {
+public:
+    Samples(const py::array &y, int channel) : array_(y) {
+        if (y.ndim() != 1 && y.ndim() != 2)
+            throw py::value_error("samples are a 1-D array, or 2-D with a column per channel (frames, channels)");
+        if (y.dtype().is(py::dtype::of<float>()))
+            single_ = true;
+        else if (!y.dtype().is(py::dtype::of<double>()))
+            throw py::type_error("samples are float32 or float64, full scale +-1");
+        frames_ = static_cast<size_t>(y.shape(0));
+        channels_ = y.ndim() == 2 ? static_cast<size_t>(y.shape(1)) : 1;
+        frameStride_ = y.strides(0);
+        channelStride_ = y.ndim() == 2 ? y.strides(1) : 0;
+        if (channels_ == 0) throw py::value_error("samples with no channel");
+        if (channel < 0 || static_cast<size_t>(channel) > channels_)
+            throw py::value_error("channel " + std::to_string(channel) + ": the samples have " +
+                                  std::to_string(channels_) + " channel" + (channels_ == 1 ? "" : "s"));
+        channel_ = channel;
+        base_ = static_cast<const char *>(y.data());
+        direct_ = single_ && channels_ == 1 && frameStride_ == static_cast<py::ssize_t>(sizeof(float));
+    }
+    size_t frames() const { return frames_; }
+    // `n` mono samples from frame `at`, in `buffer` unless they can be read
+    // in place.
+    const float *get(size_t at, size_t n, float *buffer) const {
+        if (direct_) return reinterpret_cast<const float *>(base_) + at;
+        for (size_t i = 0; i < n; ++i) {
+            const char *frame = base_ + static_cast<py::ssize_t>(at + i) * frameStride_;
+            if (channel_ > 0) {
+                buffer[i] = sample(frame + (channel_ - 1) * channelStride_);
+                continue;
+            }
+            float sum = 0.0f;
+            for (size_t c = 0; c < channels_; ++c) sum += sample(frame + static_cast<py::ssize_t>(c) * channelStride_);
+            buffer[i] = sum / static_cast<float>(channels_);
+        }
+        return buffer;
+    }
+
+private:
+    float sample(const char *p) const {
+        if (single_) {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            return f;
+        }
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return static_cast<float>(d);
+    }
+    py::array array_;  // held, so that the samples outlive the run without the GIL
+    const char *base_ = nullptr;
+    size_t frames_ = 0, channels_ = 1;
+    py::ssize_t frameStride_ = 0, channelStride_ = 0;
+    int channel_ = 0;
+    bool single_ = false, direct_ = false;
+};
+
+struct TunerDeleter {
+    void operator()(TunepitchTuner *t) const { tunepitchTunerDestroy(t); }
+};
+
+const TunepitchNaming naming = {convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
+
+std::unique_ptr<TunepitchTuner, TunerDeleter> makeTuner(double rate, double a4, int transpose, bool flats) {
+    if (!(rate >= TUNEPITCH_TUNER_MIN_RATE && rate <= TUNEPITCH_TUNER_MAX_RATE))
+        throw py::value_error("the sample rate, " + std::to_string(rate) + " Hz, is out of range (" +
+                              std::to_string(TUNEPITCH_TUNER_MIN_RATE) + " to " +
+                              std::to_string(TUNEPITCH_TUNER_MAX_RATE) + " Hz)");
+    std::unique_ptr<TunepitchTuner, TunerDeleter> t(tunepitchTunerCreate(rate, &naming));
+    if (!t) throw std::bad_alloc();
+    if (!tunepitchTunerSetReference(t.get(), a4))
+        throw py::value_error("a4 is " + std::to_string(a4) + " Hz: it must be from " +
+                              std::to_string(TUNEPITCH_TUNER_MIN_A4) + " to " + std::to_string(TUNEPITCH_TUNER_MAX_A4));
+    if (!tunepitchTunerSetTranspose(t.get(), transpose))
+        throw py::value_error("transpose is " + std::to_string(transpose) + ": it must be from " +
+                              std::to_string(TUNEPITCH_TUNER_MIN_TRANSPOSE) + " to " +
+                              std::to_string(TUNEPITCH_TUNER_MAX_TRANSPOSE) + " semitones");
+    tunepitchTunerSetFlats(t.get(), flats ? 1 : 0);
+    return t;
+}
+
+// Runs the engine over the samples in pieces of at most a hop, as the
+// command line feeds it, so that every analysis is seen; calls `seen` with
+// each display.  Without the GIL: `seen` must not touch Python.
+template <typename F>
+void run(TunepitchTuner *t, const Samples &s, F seen) {
+    const size_t hop = tunepitchTunerHop(t), frames = s.frames();
+    std::vector<float> buffer(hop);
+    py::gil_scoped_release unlocked;
+    for (size_t at = 0; at < frames; at += hop) {
+        const size_t n = std::min(hop, frames - at);
+        if (tunepitchTunerProcess(t, s.get(at, n, buffer.data()), n) > 0) seen(*tunepitchTunerDisplay(t));
+    }
+}
+
+// track: the display at every analysis, as a dict of arrays.
+py::dict track(const py::array &y, double rate, double a4, int transpose, bool flats, int channel) {
+    const Samples s(y, channel);
+    auto t = makeTuner(rate, a4, transpose, flats);
+    const size_t hop = tunepitchTunerHop(t.get());
+    const auto most = static_cast<py::ssize_t>((s.frames() + hop - 1) / hop);
+    py::array_t<double> times(most), hz(most), cents(most), level(most);
+    py::array_t<int> midi(most);
+    py::array_t<bool> sounding(most);
+    py::array_t<unsigned long> notes(most);
+    std::string names(static_cast<size_t>(most) * TUNEPITCH_TUNER_NAME_SIZE, '\0');
+    double *pt = times.mutable_data(), *ph = hz.mutable_data(), *pc = cents.mutable_data(), *pl = level.mutable_data();
+    int *pm = midi.mutable_data();
+    bool *ps = sounding.mutable_data();
+    unsigned long *pn = notes.mutable_data();
+    char *pnames = names.data();
+    py::ssize_t k = 0;
+    run(t.get(), s, [&](const TunepitchDisplay &d) {
+        pt[k] = d.time;
+        ph[k] = d.frequency;
+        pc[k] = d.cents;
+        pl[k] = d.level;
+        pm[k] = d.midiNote;
+        ps[k] = d.sounding != 0;
+        pn[k] = d.notes;
+        // Up to the NUL, zeros after it: the engine leaves the rest as it was.
+        std::strncpy(pnames + k * TUNEPITCH_TUNER_NAME_SIZE, d.name, TUNEPITCH_TUNER_NAME_SIZE);
+        ++k;
+    });
+    py::dict out;
+    out["times"] = times[py::slice(0, k, 1)];
+    out["hz"] = hz[py::slice(0, k, 1)];
+    out["cents"] = cents[py::slice(0, k, 1)];
+    out["level"] = level[py::slice(0, k, 1)];
+    out["midi"] = midi[py::slice(0, k, 1)];
+    out["sounding"] = sounding[py::slice(0, k, 1)];
+    out["notes"] = notes[py::slice(0, k, 1)];
+    out["names"] = py::bytes(names.data(), static_cast<size_t>(k) * TUNEPITCH_TUNER_NAME_SIZE);
+    out["hop"] = hop;
+    return out;
+}
+
+// notes: the rows of tunepitch-tune --list, as tuples (time, name, midi,
+// hz, cents, level).
+py::list notes(const py::array &y, double rate, double a4, int transpose, bool flats, int channel) {
+    const Samples s(y, channel);
+    auto t = makeTuner(rate, a4, transpose, flats);
+    NoteList list;
+    run(t.get(), s, [&](const TunepitchDisplay &d) { list.show(d); });
+    list.end();
+    py::list out;
+    for (const Note &n : list.listed) out.append(py::make_tuple(n.time, n.name, n.midi, n.hz, n.cents, n.level));
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_tunepitch, m) {
+    m.doc() = "The tunepitch library and tuner engine; use the tunepitch package, not this module.";
+    m.def("getTunerBundleVersionNumber", getTunerBundleVersionNumber);
+    m.def("convertPitchStringToFreq", [](const py::handle &s) {
+        std::string keep;
+        return convertPitchStringToFreq(textArgument(s, keep));
+    });
+    m.def("convertPitchToFreq", [](const py::handle &c, const py::handle &mod, int octave) {
+        return convertPitchToFreq(charArgument(c), charArgument(mod), octave);
+    });
+    m.def("convertApproxFreqToPitchFreq", convertApproxFreqToPitchFreq);
+    m.def("convertApproxFreqToPitchString", [](double f) { return py::bytes(convertApproxFreqToPitchString(f)); });
+    m.def("convertPitchStringToMidiNote", [](const py::handle &s) {
+        std::string keep;
+        return convertPitchStringToMidiNote(textArgument(s, keep));
+    });
+    m.def("convertPitchToMidiNote", [](const py::handle &c, const py::handle &mod, int octave) {
+        return convertPitchToMidiNote(charArgument(c), charArgument(mod), octave);
+    });
+    m.def("convertMidiNoteToPitchString", [](int n) { return py::bytes(convertMidiNoteToPitchString(n)); });
+    m.def("convertMidiNoteToMidiPitchString", [](int n) { return py::bytes(convertMidiNoteToMidiPitchString(n)); });
+    m.def("convertPitchToMidiPitch", [](const py::handle &c, const py::handle &mod, int octave) {
+        return py::bytes(convertPitchToMidiPitch(charArgument(c), charArgument(mod), octave));
+    });
+    m.def("convertMidiPitchToPitch", [](const py::handle &c, const py::handle &mod, int octave) {
+        return py::bytes(convertMidiPitchToPitch(charArgument(c), charArgument(mod), octave));
+    });
+    m.def("convertPitchStringToMidiPitchString", [](const py::handle &s) {
+        std::string keep;
+        return py::bytes(convertPitchStringToMidiPitchString(textArgument(s, keep)));
+    });
+    m.def("pitchClassFromPitchString", [](const py::handle &s) {
+        std::string keep;
+        return py::bytes(std::string(1, pitchClassFromPitchString(textArgument(s, keep))));
+    });
+    m.def("modifierFromPitchString", [](const py::handle &s) {
+        std::string keep;
+        return py::bytes(std::string(1, modifierFromPitchString(textArgument(s, keep))));
+    });
+    m.def("octaveFromPitchString", [](const py::handle &s) {
+        std::string keep;
+        return octaveFromPitchString(textArgument(s, keep));
+    });
+
+    // Over arrays, element by element, without the GIL: the frequencies
+    // of snapping, and names as bytes of four characters each (numpy "S4").
+    m.def("snapFrequencies", snapFrequencies);
+    m.def("snapNames", [](const py::array_t<double, py::array::c_style | py::array::forcecast> &f) {
+        return names(f, convertApproxFreqToPitchString);
+    });
+    m.def("midiNames", [](const py::array_t<int, py::array::c_style | py::array::forcecast> &n) {
+        return names(n, convertMidiNoteToPitchString);
+    });
+    m.def("midiPitchNames", [](const py::array_t<int, py::array::c_style | py::array::forcecast> &n) {
+        return names(n, convertMidiNoteToMidiPitchString);
+    });
+
+    m.def("track", track, py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"),
+          py::arg("channel"));
+    m.def("notes", notes, py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"),
+          py::arg("channel"));
+    m.attr("NAME_BYTES") = TUNEPITCH_TUNER_NAME_SIZE;
+    m.attr("MIN_RATE") = TUNEPITCH_TUNER_MIN_RATE;
+    m.attr("MAX_RATE") = TUNEPITCH_TUNER_MAX_RATE;
+}
