@@ -3,7 +3,7 @@
 // npm registry under the lockfile in consumers/ (installed without their
 // install scripts): the package's weight (both entries bundled and
 // minified by esbuild, gzipped, the .wasm included, at most 24 KB; the
-// README and docs/web.md must show the figures, which --write puts there),
+// READMEs and docs/web.md must show the figures, which --write puts there),
 // CommonJS in node, strict TypeScript projects at the oldest TypeScript
 // the README names (node16 resolution through both entries, import and
 // require; bundler resolution), pages bundled with no settings by esbuild,
@@ -66,7 +66,7 @@ const figures = `${kB(weight)} gzipped, its .wasm included (${kB(wasmBytes)}, an
 check(weight <= 24000, `the package weighs ${figures}`);
 // The figures as the docs show them, between the markers of this test.
 const sourceDir = join(here, '../..');
-for (const doc of ['README.md', 'docs/web.md']) {
+for (const doc of ['README.md', 'docs/web.md', 'web/README.md']) {
     const path = join(sourceDir, doc), text = readFileSync(path, 'utf8');
     const begin = '<!-- consumers.test.mjs: weight -->', end = '<!-- end of weight -->';
     const at = text.indexOf(begin), stop = text.indexOf(end);
