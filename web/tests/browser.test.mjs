@@ -436,6 +436,11 @@ for (const [browserName, makePage] of browsers) {
             const kept = await page.evaluate(`document.getElementById('reference').value`);
             check(said === '415 to 466 Hz; tuning to 442 Hz' && kept === '442',
                 `${browserName}: A4 = 500 says ${JSON.stringify(said)}, and 442 is kept across visits (${kept})`);
+            // Firefox offers no installation to a page: its button, which would do nothing, stays hidden.
+            if (browserName === 'Firefox') {
+                const hidden = await page.evaluate(`document.getElementById('install').hidden`);
+                check(hidden === true, `${browserName}: the Install button ${hidden ? 'stays hidden' : 'shows'} with no offer`);
+            }
             await page.evaluate(watch);
             await page.click('tone');
             // Firefox may start the audio a moment after the click.
