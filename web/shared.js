@@ -25,10 +25,10 @@ export function sharedModule(load) {
     };
 }
 
-// Emscripten's own words ("Aborted(...). Build with -s ASSERTIONS=1") say
-// nothing of where the file should have been.
+// A failed fetch or compile ("expected magic word" for a page's HTML
+// served in its place) says nothing of where the file should have been.
 function explained(e) {
-    const text = String(e?.message ?? e).replace(/\s*Build with -s ASSERTIONS.*$/, '');
+    const text = String(e?.message ?? e);
     return new Error(`tunepitch: the WebAssembly module tunepitch-wasm.wasm did not load (${text}). ` +
         'If a bundler did not copy it beside the package\'s code, copy it and give its URL with ' +
         'locateFile: () => wasmUrl, or give its bytes as wasmBinary', { cause: e });

@@ -49,8 +49,9 @@ function render(program, note, seconds = 8) {
     return wav;
 }
 
-// A sine as a 16-bit WAV at 48 kHz.
-function sine(hz, seconds) {
+// A sine as a 16-bit WAV at 48 kHz, with a vibrato of `depth` cents either
+// side at 5 Hz if asked.
+function sine(hz, seconds, depth = 0) {
     const count = 48000 * seconds, wav = Buffer.alloc(44 + 2 * count);
     wav.write('RIFF', 0);
     wav.writeUInt32LE(36 + 2 * count, 4);
@@ -59,14 +60,22 @@ function sine(hz, seconds) {
         [34, 16, 2]]) size === 4 ? wav.writeUInt32LE(value, at) : wav.writeUInt16LE(value, at);
     wav.write('data', 36);
     wav.writeUInt32LE(2 * count, 40);
-    for (let i = 0; i < count; ++i) wav.writeInt16LE(Math.round(16000 * Math.sin((2 * Math.PI * hz * i) / 48000)), 44 + 2 * i);
-    const file = join(work, `sine-${hz}.wav`);
+    for (let i = 0, phase = 0; i < count; ++i) {
+        wav.writeInt16LE(Math.round(16000 * Math.sin(phase)), 44 + 2 * i);
+        phase += (2 * Math.PI * hz * 2 ** ((depth * Math.sin((2 * Math.PI * 5 * i) / 48000)) / 1200)) / 48000;
+    }
+    const file = join(work, `sine-${hz}-${depth}.wav`);
     writeFileSync(file, wav);
     return file;
 }
 
-// Under /broken/ the same page, its audio worklet missing.
-const { server, url } = await serve(tunerDir, (path) => {
+// Under /broken/ the same page, its audio worklet missing; /phone?width=W
+// the page in a frame W pixels wide, a phone's screen where the browser's
+// window cannot be so narrow (Firefox's is at least 500 pixels).
+const { server, url } = await serve(tunerDir, (path, asked) => {
+    if (path === '/phone') return { html: `<!doctype html><title>phone</title><body style="margin: 0">` +
+        `<iframe src="./" allow="microphone; autoplay" style="border: 0; width: ${Number(asked.searchParams.get('width'))}px; ` +
+        'height: 844px"></iframe>' };
     if (!path.startsWith('/broken/')) return path;
     return path === '/broken/worklet.js' ? 404 : path.slice('/broken'.length);
 });
@@ -76,13 +85,15 @@ async function chromiumPage(microphone) {
     const flags = microphone.wav ? ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
         `--use-file-for-fake-audio-capture=${microphone.wav}`]
         : microphone.refused ? ['--use-fake-device-for-media-stream', '--deny-permission-prompts'] : [];
-    const browser = openBrowser(work, flags);
+    // Chromium offers installation (beforeinstallprompt) only after a while of use, unless told.
+    const browser = openBrowser(work, [...flags, '--bypass-app-banner-engagement-checks']);
     const page = await openPage(browser);
     return {
         evaluate: page.evaluate,
-        async open(path, phone, { at = url } = {}) {
-            await page.send('Emulation.setDeviceMetricsOverride', phone
-                ? { width: 390, height: 844, deviceScaleFactor: 2, mobile: true }
+        // A phone's width, or a desktop's without one.
+        async open(path, width = null, { at = url } = {}) {
+            await page.send('Emulation.setDeviceMetricsOverride', width
+                ? { width, height: 844, deviceScaleFactor: 2, mobile: true }
                 : { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
             await page.send('Emulation.setEmulatedMedia',
                 { features: [{ name: 'prefers-color-scheme', value: microphone.light ? 'light' : 'dark' }] });
@@ -101,14 +112,18 @@ async function chromiumPage(microphone) {
             writeFileSync(file, Buffer.from(data, 'base64'));
         },
         // The share of `seconds` that the page's main thread spent on tasks
-        // (the engine on each block, and drawing).
+        // (drawing each reading; the engine runs in the worklet): as time in
+        // tasks, and as the thread's processor time, which another process
+        // taking the processor does not inflate and which the test holds.
         async busy(seconds) {
             await page.send('Performance.enable', {});
-            const task = async () => (await page.send('Performance.getMetrics', {})).metrics
-                .find((m) => m.name === 'TaskDuration').value;
-            const before = await task();
+            const metrics = async () => Object.fromEntries((await page.send('Performance.getMetrics', {})).metrics
+                .map((m) => [m.name, m.value]));
+            const before = await metrics();
             await new Promise((r) => setTimeout(r, seconds * 1000));
-            return (await task() - before) / seconds;
+            const after = await metrics();
+            return { tasks: (after.TaskDuration - before.TaskDuration) / seconds,
+                thread: (after.ThreadTime - before.ThreadTime) / seconds };
         },
         close: () => browser.close(),
     };
@@ -128,9 +143,16 @@ async function firefoxPage(microphone) {
         (await browser.send('WebDriver:ExecuteScript', { script: `return ${expression};`, args: [] })).value;
     return {
         evaluate,
-        async open(path, phone, { at = url } = {}) {
-            await browser.send('WebDriver:SetWindowRect', phone ? { width: 390, height: 844 } : { width: 1000, height: 700 });
-            await browser.send('WebDriver:Navigate', { url: at + path });
+        // A phone's width is a frame's, inside which the page is then driven.
+        async open(path, width = null, { at = url } = {}) {
+            await browser.send('WebDriver:SetWindowRect', { width: 1000, height: 700 });
+            if (!width) {
+                await browser.send('WebDriver:Navigate', { url: at + path });
+                return;
+            }
+            await browser.send('WebDriver:Navigate', { url: `${at}phone?width=${width}` });
+            const frame = await browser.send('WebDriver:FindElement', { using: 'css selector', value: 'iframe' });
+            await browser.send('WebDriver:SwitchToFrame', { element: Object.values(frame.value)[0] });
         },
         async click(id = 'start') {
             const found = await browser.send('WebDriver:FindElement', { using: 'css selector', value: `#${id}` });
@@ -155,6 +177,7 @@ const watch = `(() => {
     navigator.mediaDevices.getUserMedia = async (c) => { const s = await open(c); streams.push(s); return s; };
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (to, ...rest) {
+        window.audio = this.context; // the page's clock, for waiting on audio time
         if (to instanceof AudioDestinationNode) {
             if (window.tap?.context !== to.context) {
                 // A silent source keeps the analyser running once the page's sound stops.
@@ -183,19 +206,28 @@ const state = `JSON.stringify([document.getElementById('note').textContent, docu
     document.getElementById('meter').getAttribute('aria-valuetext'), document.getElementById('meter').getBoundingClientRect().top,
     document.getElementById('note').className])`;
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// Reads `expression` in the page until it is true (truthy), for at most
+// `seconds`; gives its last value.  A loaded machine takes longer, never
+// a fixed while.
+async function waitFor(page, expression, seconds = 20) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+        const value = await page.evaluate(expression);
+        if (value || Date.now() > end) return value;
+        await pause(100);
+    }
+}
+const loaded = `document.readyState === 'complete' && !!document.getElementById('start')`;
 
 // Opens the page, runs `setup`, presses Start, and reads #note and
 // #message until `wanted` holds; then, if asked, waits for `until`, and
 // gives the page to `more` before closing it.
 async function showing(makePage, microphone, wanted, seconds,
-    { path = '', phone = false, setup = null, until = null, screenshot = null, measure = false, more = null } = {}) {
+    { path = '', setup = null, until = null, screenshot = null, measure = false, more = null } = {}) {
     const page = await makePage(microphone);
     try {
-        await page.open(path, phone);
-        for (let i = 0; i < 100; ++i) {
-            await pause(100);
-            if (await page.evaluate(`document.readyState === 'complete' && !!document.getElementById('start')`)) break;
-        }
+        await page.open(path);
+        await waitFor(page, loaded);
         await page.evaluate(watch);
         if (setup) await page.evaluate(setup);
         const [before, , , top] = JSON.parse(await page.evaluate(state));
@@ -210,11 +242,7 @@ async function showing(makePage, microphone, wanted, seconds,
             moved = at - top;
             if (wanted(note, message)) break;
         }
-        let later = null;
-        for (let i = 0; until && i < 50 && !later; ++i) {
-            await pause(100);
-            later = (await page.evaluate(until)) || null;
-        }
+        const later = until ? (await waitFor(page, until, 5)) || null : null;
         if (screenshot) await page.screenshot(screenshot);
         const load = measure && page.busy ? await page.busy(5) : null;
         const extra = more ? await more(page) : null;
@@ -252,25 +280,100 @@ const tick = (id) => `(() => { document.getElementById('${id}').click(); return 
 const notes = [['piano', 0, 69, 'A4'], ['violin', 40, 76, 'E5'], ['trumpet', 56, 60, 'C4'], ['cello', 42, 43, 'G2']];
 for (const [browserName, makePage] of browsers) {
     const shot = (suffix) => screenshotPath.replace(/\.png$/, `${browserName === 'Chromium' ? '' : '-firefox'}${suffix}.png`);
+    // The main thread's share while tuning, held to 3 % (Chromium's figures only).
+    const busyCheck = (load, what) => {
+        if (load) check(load.thread <= 0.03, `${browserName}: the page's main thread was busy ` +
+            `${(100 * load.thread).toFixed(1)} % of 5 s (${(100 * load.tasks).toFixed(1)} % in tasks) while tuning ${what}`);
+    };
     for (const [instrument, program, note, name] of notes) {
-        const phone = instrument === 'violin', piano = instrument === 'piano';
+        const piano = instrument === 'piano';
         // The piano also: the load while tuning, axe-core's checks, and Stop.
         const { before, note: shown, detail, meter, load, moved, extra } = await showing(makePage, { wav: render(program, note) },
-            (n) => n === name, 20, { phone, screenshot: piano ? shot('') : phone ? shot('-phone') : null, measure: piano,
+            (n) => n === name, 20, { screenshot: piano ? shot('') : null, measure: piano,
                 more: piano ? async (page) => {
                     const found = axeSource ? await violations(page) : null;
                     await page.click();
-                    await pause(500);
-                    return { found, released: await page.evaluate(released),
+                    return { found, released: await waitFor(page, released, 5),
                         after: await page.evaluate(`document.getElementById('start').textContent`) };
                 } : null });
-        if (load !== null) console.log(`     ${browserName}: the page's main thread was busy ${(100 * load).toFixed(1)} % of 5 s while tuning`);
+        busyCheck(load, `a piano's ${name}`);
         check(before === 'Press Start' && shown === name && meter.startsWith(name) && moved === 0,
-            `${browserName}: ${instrument} ${name}${phone ? ' at a phone\'s width' : ''}: Start, then the page shows ` +
+            `${browserName}: ${instrument} ${name}: Start, then the page shows ` +
             `${JSON.stringify(shown)} ${detail} (meter: ${meter}; it moved ${moved} px)`);
         if (extra?.found) check(extra.found.length === 0, `${browserName}: axe-core finds ${extra.found.length ? extra.found.join(', ') : 'no violation'}`);
         if (extra) check(extra.released === true && extra.after === 'Start the tuner',
             `${browserName}: Stop ends every microphone track (${extra.released}) and offers ${JSON.stringify(extra.after)}`);
+    }
+    // On a phone, at each common width: once a note 45 cents sharp shows
+    // (its needle near the edge) and, where there are several, the list of
+    // microphones, nothing shown lies outside the
+    // screen (each box as far as its ancestors let it show) and the page
+    // does not scroll sideways.
+    const outside = (width) => `JSON.stringify({ viewport: innerWidth, scroll: document.documentElement.scrollWidth,
+        outside: [...document.querySelectorAll('body *')].flatMap((e) => {
+            const r = e.getBoundingClientRect();
+            let { left, right } = r;
+            for (let a = e.parentElement; a; a = a.parentElement) {
+                if (getComputedStyle(a).overflowX === 'visible') continue;
+                const clip = a.getBoundingClientRect();
+                left = Math.max(left, clip.left);
+                right = Math.min(right, clip.right);
+            }
+            return r.width > 0 && right > left && (left < -0.5 || right > ${width} + 0.5)
+                ? [(e.id || e.tagName.toLowerCase()) + ' ' + Math.round(left) + ' to ' + Math.round(right)] : [];
+        }) })`;
+    {
+        const page = await makePage({ wav: sine(659.2551 * 2 ** (45 / 1200), 12), phone: true });
+        try {
+            for (const width of [320, 360, 390, 414]) {
+                await page.open('', width);
+                await waitFor(page, loaded);
+                await page.click();
+                const shown = await waitFor(page, `document.getElementById('note').textContent === 'E5'
+                    && document.getElementById('microphone').options.length > 0`);
+                const fit = JSON.parse(await page.evaluate(outside(width)));
+                if (width === 390) await page.screenshot(shot('-phone'));
+                check(shown && fit.viewport === width && fit.scroll <= width && fit.outside.length === 0,
+                    `${browserName}: E5 +45 c at ${width} px: ${shown ? 'shown' : 'not shown'}, the page ${fit.viewport} px ` +
+                    `wide, scrolling ${fit.scroll} px, ${fit.outside.length ? `outside the screen: ${fit.outside.join(', ')}`
+                        : 'nothing outside the screen'}`);
+            }
+        } finally {
+            await page.close();
+        }
+    }
+    // A sustained note whose reading moves all the time (a sine with a
+    // vibrato of 30 cents either side): the main thread stays under 3 %
+    // busy, and the needle is where the numbers say at every frame (no
+    // transition trailing them).  The needle's place is read from layout,
+    // which shows a transition's progress, with the text in the same frame;
+    // only after the load is measured, as it costs the thread a layout a frame.
+    {
+        const { note: shown, load, extra } = await showing(makePage, { wav: sine(440, 16, 30) }, (n) => n === 'A4', 20, {
+            measure: true,
+            more: async (page) => {
+                await page.evaluate(`(() => { window.needle = { frames: 0, worst: 0 };
+                const frame = () => {
+                    const m = document.getElementById('meter').getBoundingClientRect();
+                    const n = document.getElementById('needle').getBoundingClientRect();
+                    const text = document.getElementById('detail').textContent.match(/([\u2212+]?)([0-9.]+) c$/);
+                    if (text && !document.getElementById('track').classList.contains('off')) {
+                        const cents = Math.max(-50, Math.min(50, (text[1] === '\u2212' ? -1 : 1) * Number(text[2])));
+                        const at = (100 * (n.left + n.width / 2 - (m.left + m.width / 2))) / m.width;
+                        needle.worst = Math.max(needle.worst, Math.abs(at - cents));
+                        ++needle.frames;
+                    }
+                    requestAnimationFrame(frame);
+                };
+                requestAnimationFrame(frame);
+                return true; })()`);
+                await waitFor(page, 'needle.frames >= 100');
+                return JSON.parse(await page.evaluate('JSON.stringify(needle)'));
+            },
+        });
+        busyCheck(load, 'a sine with vibrato');
+        check(shown === 'A4' && extra.frames > 20 && extra.worst < 0.5, `${browserName}: a sine with vibrato: over ` +
+            `${extra.frames} frames the needle is at most ${extra.worst.toFixed(2)} c from the cents shown`);
     }
     // A transposing instrument: concert A4 is written F#5 on an E-flat
     // instrument, Gb5 with flats.
@@ -303,8 +406,10 @@ for (const [browserName, makePage] of browsers) {
                     .observe(document.querySelector('main'), { subtree: true, childList: true, characterData: true,
                         attributes: true });
                 return true; })()`,
+            // 3 s of the page's audio, by its own clock.
             more: async (page) => {
-                await pause(3000);
+                const start = await page.evaluate('audio.currentTime');
+                await waitFor(page, `audio.currentTime >= ${start + 3}`);
                 return JSON.parse(await page.evaluate(`JSON.stringify([...written])`));
             },
         });
@@ -321,27 +426,29 @@ for (const [browserName, makePage] of browsers) {
         try {
             const type = (value) => page.evaluate(`(() => { const r = document.getElementById('reference');
                 r.value = '${value}'; r.dispatchEvent(new Event('input')); return true; })()`);
-            await page.open('', false);
-            await pause(500);
+            await page.open('');
+            await waitFor(page, loaded);
             await type('442');
             await type('500');
             const said = await page.evaluate(`document.getElementById('reference-note').textContent`);
-            await page.open('', false);
-            await pause(500);
+            await page.open('');
+            await waitFor(page, loaded);
             const kept = await page.evaluate(`document.getElementById('reference').value`);
             check(said === '415 to 466 Hz; tuning to 442 Hz' && kept === '442',
                 `${browserName}: A4 = 500 says ${JSON.stringify(said)}, and 442 is kept across visits (${kept})`);
+            // Firefox offers no installation to a page: its button, which would do nothing, stays hidden.
+            if (browserName === 'Firefox') {
+                const hidden = await page.evaluate(`document.getElementById('install').hidden`);
+                check(hidden === true, `${browserName}: the Install button ${hidden ? 'stays hidden' : 'shows'} with no offer`);
+            }
             await page.evaluate(watch);
             await page.click('tone');
-            // Firefox may start the audio a moment after the click: the loudest reading of 2 s.
-            let hz = 0, db = -999;
-            for (let i = 0; i < 10; ++i) {
-                await pause(200);
-                const [f, d] = await page.evaluate(loudest);
-                if (d > db) [hz, db] = [f, d];
-            }
+            // Firefox may start the audio a moment after the click.
+            const sounding = `(() => { const [f, d] = ${loudest}; return Math.abs(f - 442) < 3 && d > -40; })()`;
+            await waitFor(page, sounding, 5);
+            const [hz, db] = await page.evaluate(loudest);
             await page.click('tone');
-            await pause(600);
+            await waitFor(page, `${loudest}[1] < -90`, 5);
             const [, after] = await page.evaluate(loudest);
             check(Math.abs(hz - 442) < 3 && db > -40 && after < -90,
                 `${browserName}: the reference tone sounds at ${hz.toFixed(1)} Hz (${db.toFixed(0)} dB), then stops (${after.toFixed(0)} dB)`);
@@ -362,19 +469,13 @@ for (const [browserName, makePage] of browsers) {
             live: streams.at(-1)?.getAudioTracks()[0].readyState, note: document.getElementById('note').textContent })`;
         const { extra: { before, other, after } } = await showing(makePage, { wav: render(0, 69) }, (n) => n === 'A4', 20, {
             more: async (page) => {
-                let before = JSON.parse(await page.evaluate(read));
-                for (let i = 0; i < 20 && !before.field; ++i) { // the list is filled once capture has started
-                    await pause(100);
-                    before = JSON.parse(await page.evaluate(read));
-                }
+                // The list is filled once capture has started.
+                await waitFor(page, `!document.getElementById('microphone-field').hidden`, 5);
+                const before = JSON.parse(await page.evaluate(read));
                 const other = before.options.find((id) => id !== before.selected) ?? '';
                 await page.evaluate(choose('microphone', other));
-                let after = before;
-                for (let i = 0; i < 50 && !(after.streams > 1 && after.note === 'A4'); ++i) {
-                    await pause(200);
-                    after = JSON.parse(await page.evaluate(read));
-                }
-                return { before, other, after };
+                await waitFor(page, `streams.length > 1 && document.getElementById('note').textContent === 'A4'`);
+                return { before, other, after: JSON.parse(await page.evaluate(read)) };
             } });
         check(before.field && before.options.length > 1 && before.device === before.selected && other !== ''
             && after.streams === 2 && after.ended && after.device === other && after.live === 'live'
@@ -387,13 +488,15 @@ for (const [browserName, makePage] of browsers) {
     // Installable as Chromium sees it: the manifest parsed without errors,
     // a name, standalone, start and scope inside the page, its theme colour
     // the page's meta tag's (for the dark setting the test gives), every
-    // icon loading at the size it declares, and no installability error.
+    // icon loading at the size it declares, and no installability error;
+    // then Chromium's offer of installation shows the page's Install button,
+    // which, pressed, prompts and goes.
     if (browserName === 'Chromium') {
         const page = await makePage({});
         try {
-            await page.open('', false);
+            await page.open('');
             await page.send('Page.enable', {});
-            for (let i = 0; i < 100 && await page.evaluate(`document.readyState`) !== 'complete'; ++i) await pause(100);
+            await waitFor(page, loaded);
             const { errors, manifest } = await page.send('Page.getAppManifest', {});
             const inside = (u) => typeof u === 'string' && u.startsWith(url);
             // Colours compared as the page computes them.
@@ -423,6 +526,11 @@ for (const [browserName, makePage] of browsers) {
                 `(meta ${meta}), ${icons.length} icons${wrong.length ? ` (${wrong.join('; ')})` : ''}; ` +
                 `manifest errors: ${errors.map((e) => e.message).join('; ') || 'none'}; ` +
                 `installability errors: ${refused.join(', ') || 'none'}`);
+            const offered = await waitFor(page, `!document.getElementById('install').hidden`);
+            await page.click('install');
+            const gone = await waitFor(page, `document.getElementById('install').hidden`, 5);
+            check(offered && gone, `${browserName}: the Install button ${offered ? 'shows when the browser offers ' +
+                'installation' : 'never shows'}${gone ? ', and goes once pressed' : ', and stays when pressed'}`);
         } finally {
             await page.close();
         }
@@ -440,23 +548,16 @@ for (const [browserName, makePage] of browsers) {
         const offline = await serve(tunerDir);
         const page = await makePage({ wav: render(0, 69) });
         try {
-            await page.open('', false, { at: offline.url });
-            let ready = false;
-            for (let i = 0; i < 100 && !ready; ++i) {
-                await pause(100);
-                ready = await page.evaluate(`!!navigator.serviceWorker?.controller`);
-            }
+            await page.open('', null, { at: offline.url });
+            const ready = await waitFor(page, `!!navigator.serviceWorker?.controller`, 10);
             offline.server.close();
             offline.server.closeAllConnections();
-            await page.open('', false, { at: offline.url });
-            await pause(1000);
+            await page.open('', null, { at: offline.url });
+            await waitFor(page, loaded);
             const heading = await page.evaluate(`document.querySelector('h1')?.textContent ?? ''`);
             await page.click();
-            let shown = '';
-            for (let i = 0; i < 50 && shown !== 'A4'; ++i) {
-                await pause(200);
-                shown = await page.evaluate(`document.getElementById('note').textContent`);
-            }
+            await waitFor(page, `document.getElementById('note').textContent === 'A4'`);
+            const shown = await page.evaluate(`document.getElementById('note').textContent`);
             check(ready && heading !== '' && shown === 'A4',
                 `${browserName}: reloaded with the server gone, the page shows ${JSON.stringify(heading)} and tunes ${JSON.stringify(shown)}`);
         } finally {

@@ -15,12 +15,14 @@ export { which };
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
     '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 
-// Serves `dir`; `route(path)` may answer a path otherwise: a status code, or
-// another path to serve.
+// Serves `dir`; `route(path, url)` may answer a path otherwise: a status
+// code, another path to serve, or a page of its own ({ html }).
 export async function serve(dir, route = (path) => path) {
     const server = createServer((req, res) => {
-        let path = route(new URL(req.url, 'http://127.0.0.1').pathname);
+        const asked = new URL(req.url, 'http://127.0.0.1');
+        let path = route(asked.pathname, asked);
         if (typeof path === 'number') { res.writeHead(path).end(); return; }
+        if (typeof path === 'object') { res.writeHead(200, { 'content-type': 'text/html' }).end(path.html); return; }
         if (path.endsWith('/')) path += 'index.html';
         const file = join(dir, path.replace(/\.\./g, ''));
         if (!existsSync(file)) { res.writeHead(404).end(); return; }

@@ -84,15 +84,18 @@ test('the package gives the native bits on every case of the table', async () =>
             join(work, 'reference.cpp'), join(sourceDir, 'src/boundary/exports.cpp'), '-o', join(work, 'reference')]);
         const native = execFileSync(join(work, 'reference'), { encoding: 'utf8', maxBuffer: 1 << 26 }).trimEnd().split('\n');
 
-        const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index-node.js')).href);
-        const tp = await createTunepitch();
-        const web = cases.map(([f, ...args]) => shown(results[f], tp[f](...args)));
-        assert.equal(web.length, native.length);
-        const differing = cases.flatMap((c, i) =>
-            web[i] === native[i] ? [] : [`${JSON.stringify(c)}: web ${web[i]}, native ${native[i]}`]);
-        assert.deepEqual(differing, [], `${differing.length} of ${cases.length} cases differ`);
-        console.log(`${cases.length} cases, the same bits in the package and the native library`);
-        tp.dispose();
+        // The entry that reads the .wasm, and the one that carries it as base64.
+        for (const entry of ['index-node.js', 'index-inline.js']) {
+            const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, entry)).href);
+            const tp = await createTunepitch();
+            const web = cases.map(([f, ...args]) => shown(results[f], tp[f](...args)));
+            assert.equal(web.length, native.length);
+            const differing = cases.flatMap((c, i) =>
+                web[i] === native[i] ? [] : [`${JSON.stringify(c)}: web ${web[i]}, native ${native[i]}`]);
+            assert.deepEqual(differing, [], `${entry}: ${differing.length} of ${cases.length} cases differ`);
+            console.log(`${entry}: ${cases.length} cases, the same bits in the package and the native library`);
+            tp.dispose();
+        }
     } finally {
         rmSync(work, { recursive: true, force: true });
     }

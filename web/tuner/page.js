@@ -11,10 +11,30 @@ import { noteText, centsText, frequencyText, centsSpoken, needleShare } from './
 const $ = (id) => document.getElementById(id);
 const note = $('note'), detail = $('detail'), meter = $('meter'), track = $('track'), announce = $('announce');
 const reference = $('reference'), referenceNote = $('reference-note'), message = $('message');
-const startButton = $('start'), toneButton = $('tone'), hold = $('hold'), transpose = $('transpose');
+const startButton = $('start'), toneButton = $('tone'), installButton = $('install'), hold = $('hold');
+const transpose = $('transpose');
 const spelling = $('spelling'), microphoneField = $('microphone-field'), microphone = $('microphone');
 
 navigator.serviceWorker?.register('sw.js').catch(() => { /* the page works without; only offline use needs it */ });
+
+// Installing as an app: the button shows only while the browser offers it
+// (Chromium's beforeinstallprompt; other browsers install from their menu).
+let installOffer = null;
+window.addEventListener('beforeinstallprompt', (e) => {
+    e.preventDefault();
+    installOffer = e;
+    installButton.hidden = false;
+});
+const installed = () => {
+    installOffer = null;
+    installButton.hidden = true;
+};
+window.addEventListener('appinstalled', installed);
+installButton.addEventListener('click', () => {
+    const offer = installOffer;
+    installed(); // an offer prompts once; the browser makes another if it is refused
+    offer?.prompt();
+});
 
 // Settings, kept across visits; each is checked against the engine's ranges.
 const stored = (key, fallback) => localStorage.getItem(`tunepitch-${key}`) ?? fallback;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Bundled by rollup with node-resolve (browser) and its usual asset plugin,
-// which copies the .wasm that the glue names with new URL(..., import.meta.url).
+// Bundled by rollup with node-resolve alone, which copies no .wasm: the
+// package gives it the entry that carries the module in its code.
 import createTunepitch from 'tunepitch';
 import createTuner from 'tunepitch/tuner';
 import { check } from './check.js';

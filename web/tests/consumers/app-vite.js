@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Bundled by vite with no setup (and served by its dev server): the
-// module's .wasm is found and emitted, on the page and in a module Worker.
+// Bundled by vite with no config, built and served by its dev server: the
+// module is fetched or carried once, on the page and in a module Worker.
 import createTunepitch from 'tunepitch';
 import createTuner from 'tunepitch/tuner';
 import { check } from './check.js';

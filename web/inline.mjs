@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+// Writes the module's .wasm as the base64 text of an ES module, which
+// load-inline.js decodes (run by web/CMakeLists.txt after each link).
+//   node inline.mjs tunepitch-wasm.wasm tunepitch-wasm-inline.js
+import { readFileSync, writeFileSync } from 'node:fs';
+
+const [wasm, out] = process.argv.slice(2);
+writeFileSync(out, '// Made by web/inline.mjs from tunepitch-wasm.wasm: the module as base64.\n' +
+    `export const base64 = '${readFileSync(wasm).toString('base64')}';\n`);
