@@ -117,12 +117,58 @@ std::vector<float> breathAnOctaveBelow(double rate) {
     return out;
 }
 
+// 50 Hz hum sets the floor at -40 dBFS RMS, then A4 10 dB over it.
+std::vector<float> noteOverTheFloor(double rate) { return hum(50, 0.1, rate, -40) + tone(440, 0.5, rate, -27); }
+
+// An attack scooping up into A4 from a whole tone below in 60 ms: the
+// notes it passes through are no notes.
+std::vector<float> scoopIntoA4(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.5 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * hzOf(69, std::min(0.0, -200.0 + 200.0 * t / 0.06)) / rate;
+        out[i] = static_cast<float>(0.3 * std::sin(phase));
+    }
+    return out;
+}
+
+// A phrase fading 10 dB and more a note, its last an octave over the one
+// before: C4, G4, G5, 0.5 s each.
+std::vector<float> phraseEndingAnOctaveUp(double rate) {
+    return tone(hzOf(60), 0.5, rate, -6, {1, 2, 3}) + tone(hzOf(67), 0.5, rate, -16, {1, 2, 3}) +
+           tone(hzOf(79), 0.5, rate, -30, {1, 2, 3});
+}
+
+// 50 Hz hum at -30 dBFS RMS for 0.5 s, then A2 over it: once the hum is
+// learned and notched out, the note reads as without it (not as A1).
+std::vector<float> noteOverLearnedHum(double rate) {
+    return mixAt(hum(50, 1.2, rate, -30), tone(hzOf(45), 0.7, rate, -20, {1, 2, 3}), 0.5, rate);
+}
+
+// A3 struck four times, each stroke rising over 20 ms and decaying 16 dB.
+std::vector<float> strokesRising20ms(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.4, rate, -9, {1, 2, 3}), rate,
+                           [](double t) { return std::min(1.0, t / 0.02) * std::pow(10.0, -16.0 / 20.0 * t / 0.4); });
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
                     RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
                     RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
-                    RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1}),
+                    RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
+                    RuleCase{"ONSET_MARGIN_DB", 44100, noteOverTheFloor, {{"A4", 0.15, 0.6}}, 0.0, 1},
+                    RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
+                    RuleCase{"DECAY_RESTART_ANALYSES",
+                             44100,
+                             phraseEndingAnOctaveUp,
+                             {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
+                    RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 0.5},
+                    RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
