@@ -117,9 +117,6 @@ std::vector<float> breathAnOctaveBelow(double rate) {
     return out;
 }
 
-// 50 Hz hum sets the floor at -40 dBFS RMS, then A4 10 dB over it.
-std::vector<float> noteOverTheFloor(double rate) { return hum(50, 0.1, rate, -40) + tone(440, 0.5, rate, -27); }
-
 // An attack scooping up into A4 from a whole tone below in 60 ms: the
 // notes it passes through are no notes.
 std::vector<float> scoopIntoA4(double rate) {
@@ -155,19 +152,39 @@ std::vector<float> strokesRising20ms(double rate) {
     return out;
 }
 
+// A4 fading 40 dB a second from -23 dBFS: held under the gate for a new
+// note (-85 dBFS RMS), down to -90.
+std::vector<float> longFade(double rate) {
+    return shaped(tone(440, 2.0, rate, -23), rate, [](double t) { return std::pow(10.0, -2.0 * t); });
+}
+
+// After 0.2 s of silence, E7 decaying 60 dB a second over a faint E6 40 dB
+// under its peak: the tail is held back after an onset too.
+std::vector<float> tailAfterAnOnset(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.5 * rate));
+    const double f = hzOf(100);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] = static_cast<float>(
+            0.3 * (std::pow(10.0, -3.0 * t) * std::sin(2 * pi * f * t) + 0.01 * std::sin(pi * f * t)));
+    }
+    return silence(0.2, rate) + out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
                     RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
                     RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
                     RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
-                    RuleCase{"ONSET_MARGIN_DB", 44100, noteOverTheFloor, {{"A4", 0.15, 0.6}}, 0.0, 1},
                     RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
                     RuleCase{"DECAY_RESTART_ANALYSES",
                              44100,
                              phraseEndingAnOctaveUp,
                              {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
                     RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
+                    RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
+                    RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
                     RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
