@@ -171,6 +171,34 @@ std::vector<float> tailAfterAnOnset(double rate) {
     return silence(0.2, rate) + out;
 }
 
+// A3 with six harmonics whose odd ones drop out for 40 ms (what is left
+// is A4's series): a held note's octave needs more than that to show.
+std::vector<float> oddHarmonicsDropOut(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.8 * rate));
+    const double f = hzOf(57);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, odd = t > 0.4 && t < 0.44 ? 0.0 : 1.0;
+        double v = 0.0;
+        for (int h = 1; h <= 6; ++h) v += (h % 2 ? odd : 1.0) * std::sin(2 * pi * f * h * t) / h;
+        out[i] = static_cast<float>(0.2 * v);
+    }
+    return out;
+}
+
+// A4 10 cents sharp with a vibrato of 45 cents at 6 Hz from its trough:
+// its peaks cross into A#4's semitone for 4 analyses, too few for a note
+// near its edge.
+std::vector<float> wideVibrato(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * hzOf(69, 10.0 - 45.0 * std::cos(2 * pi * 6.0 * t)) / rate;
+        out[i] = static_cast<float>(0.3 * std::sin(phase));
+    }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
@@ -185,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
                     RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
                     RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
+                    RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
+                    RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
                     RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
