@@ -199,6 +199,19 @@ std::vector<float> wideVibrato(double rate) {
     return out;
 }
 
+// E7 decaying 60 dB a second over a faint E6 that swells 6 dB at 0.9 s:
+// a swell of the tail is no onset, and the tail stays held back.
+std::vector<float> tailSwelling(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.5 * rate));
+    const double f = hzOf(100);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, swell = 1.0 + std::clamp((t - 0.9) / 0.02, 0.0, 1.0);
+        out[i] = static_cast<float>(
+            0.3 * (std::pow(10.0, -3.0 * t) * std::sin(2 * pi * f * t) + 0.01 * swell * std::sin(pi * f * t)));
+    }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
@@ -215,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
                     RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
                     RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
+                    RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
                     RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
