@@ -9,7 +9,7 @@ be the same.  Then the processor time run() takes per second of audio, at
 x42's tuner (x42-plugins), both in the same host (tunepitch-lv2-load,
 built beside the host) in 256- and 64-frame blocks.
 
-    LV2_PATH=$PWD/build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
+    LV2_PATH=$PWD/build/default/lv2 engine/bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
         build/default/cli/tunepitch-tune [--check DOC | --write DOC]
 
 --check fails unless DOC shows every row of the agreement table as
