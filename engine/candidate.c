@@ -14,7 +14,7 @@
 /* One an octave from the held note needs OCTAVE_FACTOR times as many,
  * and so does one, with no note held, whose period's half, third or
  * quarter also repeats (an attack or a loop that repeats only over two or
- * three periods); one more than EDGE_CENTS from its pitch (namePeriod)
+ * three periods); one more than EDGE_CENTS from its pitch (note.c)
  * needs EDGE_FACTOR times as many. */
 #define OCTAVE_FACTOR 4
 #define EDGE_FACTOR 2
