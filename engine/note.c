@@ -138,7 +138,6 @@ void noteBegin(TunepitchTuner *t, const Analysis *a) {
 
 int noteMissed(TunepitchTuner *t) { return ++t->missing >= END_ANALYSES; }
 
-/* The display ticks a reattack's wait down once per analysis. */
 void noteTick(TunepitchTuner *t) {
     if (t->reattackWait > 0) --t->reattackWait;
 }

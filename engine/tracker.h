@@ -132,8 +132,10 @@ static inline double dbOf(double meanSquare) {
     return meanSquare > SILENCE_SQUARE ? 10.0 * log10(meanSquare) : SILENCE_DB;
 }
 
-/* level.c: the window's level and how it moves; the gates, then the
- * detector's period; the noise floor. */
+/* level.c.  levelMeasure: the window's level and how it moves.
+ * levelFindPeriod: the gates, then the detector's period.
+ * levelFollowFloor: the noise floor, and the counts since pitch, noise
+ * and silence. */
 void levelMeasure(TunepitchTuner *t, Analysis *a);
 void levelFindPeriod(TunepitchTuner *t, Analysis *a);
 void levelFollowFloor(TunepitchTuner *t, const Analysis *a);
@@ -145,21 +147,33 @@ int levelInDecay(const TunepitchTuner *t, const Analysis *a);
  * past its young analyses. */
 void levelNoteBegins(TunepitchTuner *t, const Analysis *a);
 
-/* hum.c: whether the period is mains hum, learned once steady; whether
- * the hum rule holds a name back. */
+/* hum.c.  humLearn: whether the period is mains hum (a->hum), and the
+ * notches switched on once hum is steady with no note.  humHoldsBack: the
+ * hum rule, hum read with no onset near.  humSetsFloor: hum read long
+ * enough to be the room's floor. */
 void humLearn(TunepitchTuner *t, Analysis *a);
 int humHoldsBack(const TunepitchTuner *t, const Analysis *a);
 int humSetsFloor(const TunepitchTuner *t);
 
-/* candidate.c: the candidate for a new note grows or gives way, and
- * whether it shows. */
+/* candidate.c.  candidateLimits: the steady ratios, once at creation.
+ * candidateForget: no candidate.  candidateWeigh: the analysis's name
+ * joins the candidate, starts a new one or, with none, ends it.
+ * candidateShows: whether it shows now, as many analyses agreeing as its
+ * count needs and no rule holding it back. */
 void candidateLimits(TunepitchTuner *t);
 void candidateForget(TunepitchTuner *t);
 void candidateWeigh(TunepitchTuner *t, const Analysis *a);
 int candidateShows(const TunepitchTuner *t, const Analysis *a);
 
-/* note.c: the analysis's name, the held note read again, begun, struck
- * and ended, and the display. */
+/* note.c.  noteNameOf and notePitchOf: the library's name (at most
+ * NAME_SIZE bytes with its NUL) and pitch of `hz` at the reference, 0 for
+ * none.  noteNamePeriod: the analysis's frequency, name and pitch.
+ * noteFollowStrike: the held note's level, peak and re-attack.  noteTick:
+ * a re-attack's wait runs down.  noteYoungForOctaves: early enough that a
+ * held period may give way to its half.  noteReadsHeld: the analysis
+ * names the held note.  noteHold, noteBegin, noteEnd: the held note read
+ * again, a new one, none.  noteMissed: one more analysis without it,
+ * and whether it has ended.  noteShow: the display after the analysis. */
 void noteNameOf(const TunepitchTuner *t, double hz, char name[TUNEPITCH_TUNER_NAME_SIZE]);
 double notePitchOf(const TunepitchTuner *t, double hz);
 void noteNamePeriod(const TunepitchTuner *t, Analysis *a);
