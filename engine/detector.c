@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine_math.h"
 #include "fft.h"
 
 /* The lowest and highest pitches looked for: piano A0 (27.5 Hz) and C8
@@ -189,12 +190,11 @@ static void fitCosine(const Detector *d, size_t lag, double *period, double *min
     /* Three samples give the offset u = tau - P through
      * tan(w u) = (c - a)(1 - cos w) / ((a + c - 2b) sin w).  P appears on
      * both sides: three rounds settle it. */
-    const double pi = 3.14159265358979323846;
     *period = (double)lag;
     *minimum = b;
-    double offset = 0.0, w = 2.0 * pi / (double)lag;
+    double offset = 0.0, w = 2.0 * ENGINE_PI / (double)lag;
     for (int round = 0; round < 3; ++round) {
-        w = 2.0 * pi / *period;
+        w = 2.0 * ENGINE_PI / *period;
         offset = atan2((c - a) * (1.0 - cos(w)), (a + c - 2.0 * b) * sin(w)) / w;
         if (!(fabs(offset) <= 1.0)) {
             *period = (double)lag;

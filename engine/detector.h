@@ -13,7 +13,7 @@
 
 typedef struct Detector Detector;
 
-/* A detector for a rate (8000 to 384000 Hz); NULL if memory runs out.
+/* A detector for a rate from TUNEPITCH_TUNER_MIN_RATE to _MAX_RATE; NULL if memory runs out.
  * The only place that allocates. */
 Detector *detectorCreate(double rate);
 void detectorDestroy(Detector *d);

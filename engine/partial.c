@@ -5,11 +5,13 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "engine_math.h"
+
 /* Notes up to G#2 and a little over are refined (a piano's inharmonic
  * strings pull their period sharp there); above, the period is the
  * string's within a cent or two, and mains hum's harmonics would lie in
  * the short window's main lobe. */
-#define HIGHEST_HZ 108.0
+#define REFINED_HZ 108.0
 /* The history is kept at a rate of at least STORED_HZ (every stride-th
  * sample of the band-limited signal, which holds nothing that aliases
  * onto a low fundamental), HISTORY_SECONDS of it. */
@@ -46,8 +48,6 @@
  * history (10 dB): in a release the room's hum or the next partial takes
  * over the window, which then reads nothing. */
 #define FADED 0.1
-
-#define PI 3.14159265358979323846
 
 struct Partial {
     double rate; /* of the history */
@@ -121,7 +121,7 @@ void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t 
  * e^{-i omega k}, for every DFT of a reading. */
 static void taperFor(Partial *p, size_t length, double omega) {
     const double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
-    const double step = 2.0 * PI / (double)length, cs = cos(step), ss = sin(step);
+    const double step = 2.0 * ENGINE_PI / (double)length, cs = cos(step), ss = sin(step);
     const double co = cos(omega), so = sin(omega);
     double wc = 1.0, ws = 0.0; /* the window's angle */
     double er = 1.0, ei = 0.0; /* e^{-i omega k} */
@@ -179,7 +179,7 @@ static double centsOf(double a, double b) { return 1200.0 * log2(a / b); }
  * each window's power, so that the beats of a string's unisons and a weak
  * window's noise average out. */
 static double partialNear(Partial *p, double hz, size_t length, uint64_t kept, double *share) {
-    const double omega = 2.0 * PI * hz / p->rate, spacing = (double)(kept - length) / (WINDOWS - 1);
+    const double omega = 2.0 * ENGINE_PI * hz / p->rate, spacing = (double)(kept - length) / (WINDOWS - 1);
     const uint64_t oldest = p->stored - kept;
     taperFor(p, length, omega);
     double loudest = 0.0, newest = 0.0;
@@ -189,10 +189,10 @@ static double partialNear(Partial *p, double hz, size_t length, uint64_t kept, d
         const double at = floor(spacing * j + 0.5);
         const Bin b = binOf(p, oldest + (uint64_t)at, length);
         /* The phase against the DFT's own frequency, `at` samples on. */
-        const double turned = atan2(b.im, b.re) - fmod(omega * at, 2.0 * PI);
+        const double turned = atan2(b.im, b.re) - fmod(omega * at, 2.0 * ENGINE_PI);
         if (j > 0) {
             double step = turned - last;
-            step -= 2.0 * PI * floor(step / (2.0 * PI) + 0.5);
+            step -= 2.0 * ENGINE_PI * floor(step / (2.0 * ENGINE_PI) + 0.5);
             phase += step;
         }
         last = turned;
@@ -215,7 +215,7 @@ static double partialNear(Partial *p, double hz, size_t length, uint64_t kept, d
                              2.0 * offset * slope * st + slope * slope * stt) /
                             sw;
     if (residual > MAX_RESIDUAL * MAX_RESIDUAL) return 0.0;
-    return hz + slope * p->rate / (2.0 * PI);
+    return hz + slope * p->rate / (2.0 * ENGINE_PI);
 }
 
 /* The fundamental partial of the note read as `hz`, or 0: read itself,
@@ -252,7 +252,7 @@ static double readPartial(Partial *p, double hz) {
 }
 
 double partialFollow(Partial *p, double hz, unsigned long note) {
-    if (!(hz > 0.0 && hz <= HIGHEST_HZ)) {
+    if (!(hz > 0.0 && hz <= REFINED_HZ)) {
         p->running = 0;
         return hz;
     }

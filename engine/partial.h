@@ -13,7 +13,7 @@
 
 typedef struct Partial Partial;
 
-/* A reader for a rate (8000 to 384000 Hz); NULL if memory runs out.  The
+/* A reader for a rate from TUNEPITCH_TUNER_MIN_RATE to _MAX_RATE; NULL if memory runs out.  The
  * only call that allocates. */
 Partial *partialCreate(double rate);
 void partialDestroy(Partial *p);

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The tuner's accuracy, latency and speed, as the tables of docs/tuner.md.
 
-    bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC | --write DOC]
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC | --write DOC]
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
@@ -12,9 +12,11 @@ fluidsynth, dry; freepats by timidity) and the piano's low strings against
 their partials; runs tunepitch-tune --trace on each, judges what it shows
 against what was played, and prints whether each goal is met.  --quick
 plays one sound font and fewer tones; --fonts names the sound fonts.
---check fails unless DOC shows every row of the accuracy tables as
-measured (the speed, a time, is for reading only; it exits 77 without the
-sound fonts asked for); --write rewrites DOC's tables between its markers.
+--check fails when a goal that DOC shows as met is missed (an improvement
+passes); --exact fails unless DOC shows every row of the accuracy tables
+as measured, which holds for the FFT DOC was measured with only (both exit
+77 without the sound fonts asked for; the speed, a time, is for reading
+only); --write rewrites DOC's tables between its markers.
 A line on standard error tells each step."""
 import array
 import contextlib
@@ -516,8 +518,10 @@ def main():
     args = sys.argv[1:]
     quick = "--quick" in args
     args = [a for a in args if a != "--quick"]
-    doc = figures.take_option(args, "--check", __doc__)
+    goals_doc = figures.take_option(args, "--check", __doc__)
+    exact_doc = figures.take_option(args, "--exact", __doc__)
     written = figures.take_option(args, "--write", __doc__)
+    doc = goals_doc or exact_doc
     fonts = ["TimGM6mb"] if quick else list(audio.FONTS)
     if "--fonts" in args:
         at = args.index("--fonts")
@@ -543,8 +547,10 @@ def main():
             goals()
         sys.stdout.write(tables.getvalue())
         speed(args[0], directory)
-    if doc:
-        figures.check_rows(doc, tables.getvalue())
+    if goals_doc:
+        figures.check_goals(goals_doc, tables.getvalue())
+    if exact_doc:
+        figures.check_rows(exact_doc, tables.getvalue())
     if written:
         figures.write_between(written, "tuner_bench.py", tables.getvalue())
 

@@ -9,12 +9,13 @@ be the same.  Then the processor time run() takes per second of audio, at
 x42's tuner (x42-plugins), both in the same host (tunepitch-lv2-load,
 built beside the host) in 256- and 64-frame blocks.
 
-    LV2_PATH=$PWD/build/default/lv2 bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
-        build/default/cli/tunepitch-tune [--check DOC]
+    LV2_PATH=$PWD/build/default/lv2 engine/bench/plugin_load.py build/default/plugin/tests/tunepitch-lv2-host \
+        build/default/cli/tunepitch-tune [--check DOC | --write DOC]
 
 --check fails unless DOC shows every row of the agreement table as
 measured, and skips the load, a time for reading only; it exits 77
-without fluidsynth and TimGM6mb.
+without fluidsynth and TimGM6mb.  --write rewrites DOC's tables, the load
+too, between its markers.
 """
 import contextlib
 import io
@@ -99,10 +100,11 @@ def agreement(host, tuner, directory):
 def main():
     args = sys.argv[1:]
     doc = figures.take_option(args, "--check", __doc__)
+    written = figures.take_option(args, "--write", __doc__)
     if len(args) != 2:
         sys.exit(__doc__)
     host, tuner = args
-    if doc and not audio.have_fluidsynth():
+    if (doc or written) and not audio.have_fluidsynth():
         print("fluidsynth and TimGM6mb (timgm6mb-soundfont) are needed: skipped")
         sys.exit(77)
     with tempfile.TemporaryDirectory() as directory:
@@ -113,17 +115,22 @@ def main():
         if doc:
             figures.check_rows(doc, table.getvalue())
             return
-        print("| Sound at 48 kHz, 256-frame blocks | DSP load (run() time per second of audio, best of 3) |")
-        print("|---|---|")
-        for instrument in ("piano", "nylon guitar", "violin", "cello"):
-            program, low, high = audio.INSTRUMENTS[instrument]
-            path = audio.render(directory, instrument, list(range(low, high + 1, 4)), rate=48000)
-            print(f"| {instrument}, every fourth note of its range | {load(host, path):.2f} % of one core |")
-        path = os.path.join(directory, "silence.wav")
-        audio.write_float_wav(path, [0.0] * 48000 * 10, 48000)
-        print(f"| digital silence | {load(host, path):.2f} % of one core |")
-        print()
-        compared(host, directory)
+        loads = io.StringIO()
+        with contextlib.redirect_stdout(loads):
+            print("| Sound at 48 kHz, 256-frame blocks | DSP load (run() time per second of audio, best of 3) |")
+            print("|---|---|")
+            for instrument in ("piano", "nylon guitar", "violin", "cello"):
+                program, low, high = audio.INSTRUMENTS[instrument]
+                path = audio.render(directory, instrument, list(range(low, high + 1, 4)), rate=48000)
+                print(f"| {instrument}, every fourth note of its range | {load(host, path):.2f} % of one core |")
+            path = os.path.join(directory, "silence.wav")
+            audio.write_float_wav(path, [0.0] * 48000 * 10, 48000)
+            print(f"| digital silence | {load(host, path):.2f} % of one core |")
+            print()
+            compared(host, directory)
+        sys.stdout.write(loads.getvalue())
+        if written:
+            figures.write_between(written, "plugin_load.py", table.getvalue() + loads.getvalue())
 
 
 if __name__ == "__main__":

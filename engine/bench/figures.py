@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""The --check and --write options of the benchmark scripts: a document
-must show every table row that a script measured, as it measured it, and
-can be rewritten with them."""
+"""The --check, --exact and --write options of the benchmark scripts: a
+document's goals must hold as measured, its rows can be required exactly
+as measured (for the build the document was written with), and it can be
+rewritten with them."""
 import sys
 
 
@@ -30,6 +31,33 @@ def check_rows(doc, measured):
     if missing:
         sys.exit(1)
     print(f"{doc} shows all {len(rows)} measured rows")
+
+
+def goal_rows(text):
+    """The goal rows of a text's tables, goal to whether it is met: rows
+    whose last cell says met or missed."""
+    goals = {}
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if line.startswith("| ") and len(cells) >= 3 and cells[-1] in ("met", "missed"):
+            goals[cells[0]] = cells[-1] == "met"
+    return goals
+
+
+def check_goals(doc, measured):
+    """Exits 1, naming each, unless every goal the doc shows as met is met
+    as measured, and every measured goal is in the doc: a goal newly met
+    passes (rewrite the doc to show it)."""
+    with open(doc, encoding="utf-8") as f:
+        shown = goal_rows(f.read())
+    goals = goal_rows(measured)
+    failed = [g for g, met in goals.items() if g not in shown or (shown[g] and not met)]
+    for goal in failed:
+        print(f"{doc}: {'not shown' if goal not in shown else 'met there, missed now'}: {goal}", file=sys.stderr)
+    if failed:
+        sys.exit(1)
+    better = [g for g, met in goals.items() if met and not shown[g]]
+    print(f"{doc}: {len(goals)} goals hold" + (f", {len(better)} newly met" if better else ""))
 
 
 def write_between(doc, name, measured):

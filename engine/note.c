@@ -1,0 +1,201 @@
+/* SPDX-License-Identifier: MIT */
+/* The held note: the name of an analysis's period, the note read again,
+ * begun, struck again and ended, and what the display shows of it. */
+#include <math.h>
+#include <string.h>
+
+#include "tracker.h"
+
+/* A pitch more than EDGE_CENTS from its named pitch is near the edge of
+ * its semitone: it may be an attack gliding into the next one. */
+#define EDGE_CENTS 30.0
+/* A held note ends after END_ANALYSES (81 ms) without it. */
+#define END_ANALYSES 14
+/* Struck again: after STRIKE_GAP analyses or more since its peak began,
+ * a dip REATTACK_DB or more under the peak, then a rise of REATTACK_DB
+ * within STRIKE_SPAN analyses (23 ms) back to within STRIKE_BELOW_PEAK_DB
+ * of the peak, the level measured over STRIKE_PERIODS of the note's
+ * period at least (a low note's level does not swing with its phase).  A
+ * looped sample's slow swell out of a deep dip is none.  The strike
+ * counts as a new note once the note's own pitch is read within
+ * REATTACK_WAIT analyses. */
+#define STRIKE_GAP 8
+#define REATTACK_DB 9.0
+#define STRIKE_SPAN 4
+#define STRIKE_BELOW_PEAK_DB 12.0
+#define STRIKE_PERIODS 1.5
+#define REATTACK_WAIT 14
+/* In a note's first OCTAVE_YIELD_ANALYSES (0.3 s), the detector lets a
+ * held period give way to its half (a faint tone an octave under a
+ * flute's note). */
+#define OCTAVE_YIELD_ANALYSES 52
+
+/* The library names and snaps at A4 = 440 Hz: a measured frequency is
+ * scaled in, and the pitch back out to the reference. */
+void noteNameOf(const TunepitchTuner *t, double hz, char name[TUNEPITCH_TUNER_NAME_SIZE]) {
+    const char *text = t->naming.approxFreqToPitchString(hz * (440.0 / t->a4));
+    size_t n = 0;
+    while (n < TUNEPITCH_TUNER_NAME_SIZE - 1 && text[n] != '\0') {
+        name[n] = text[n];
+        ++n;
+    }
+    name[n] = '\0';
+}
+
+double notePitchOf(const TunepitchTuner *t, double hz) {
+    const double pitch = t->naming.approxFreqToPitchFreq(hz * (440.0 / t->a4)) * (t->a4 / 440.0);
+    return pitch > 0.0 ? pitch : 0.0;
+}
+
+void noteNamePeriod(const TunepitchTuner *t, Analysis *a) {
+    const double period = a->found.period;
+    a->name[0] = '\0';
+    a->hz = period > 0.0 ? t->rate / period : 0.0;
+    a->pitch = 0.0;
+    if (a->hz > 0.0) {
+        noteNameOf(t, a->hz, a->name);
+        a->pitch = notePitchOf(t, a->hz);
+    }
+    if (a->name[0] == '\0' || a->pitch <= 0.0) {
+        a->name[0] = '\0';
+        a->pitch = 0.0;
+    }
+    a->nearEdge = a->pitch > 0.0 && fabs(1200.0 * log2(a->hz / a->pitch)) > EDGE_CENTS;
+}
+
+void noteFollowStrike(TunepitchTuner *t) {
+    const size_t span = t->span;
+    size_t strikeSpan = t->window;
+    if (holding(t) && STRIKE_PERIODS * t->period > (double)strikeSpan)
+        strikeSpan = (size_t)(STRIKE_PERIODS * t->period);
+    if (strikeSpan > span) strikeSpan = span;
+    double energy = 0.0;
+    for (size_t j = span - strikeSpan; j < span; ++j) energy += (double)t->frame[j] * t->frame[j];
+    const double strike = dbOf(energy / (double)strikeSpan);
+    /* The slot of this analysis, written by levelMeasure to the levels. */
+    const int at = (t->levelsAt + RECENT - 1) % RECENT;
+    const double before = t->strikes[(at + RECENT - STRIKE_SPAN) % RECENT];
+    t->strikes[at] = strike;
+    if (!holding(t)) return;
+    if (++t->sinceStrike > STRIKE_GAP && t->troughDb <= t->peakDb - REATTACK_DB && strike >= before + REATTACK_DB &&
+        strike >= t->peakDb - STRIKE_BELOW_PEAK_DB) {
+        t->peakDb = t->troughDb = strike;
+        t->sinceStrike = 0;
+        t->reattackWait = REATTACK_WAIT;
+    } else if (strike > t->peakDb) {
+        t->peakDb = t->troughDb = strike;
+    } else if (strike < t->troughDb) {
+        t->troughDb = strike;
+    }
+}
+
+int noteYoungForOctaves(const TunepitchTuner *t) { return t->sinceStrike < OCTAVE_YIELD_ANALYSES; }
+
+int noteReadsHeld(const TunepitchTuner *t, const Analysis *a) {
+    return a->name[0] != '\0' && holding(t) && strcmp(a->name, t->name) == 0;
+}
+
+static void remember(TunepitchTuner *t, double hz) {
+    t->history[t->historyAt] = hz;
+    t->historyAt = (t->historyAt + 1) % HISTORY;
+    if (t->historyCount < HISTORY) ++t->historyCount;
+}
+
+void noteHold(TunepitchTuner *t, const Analysis *a) {
+    t->missing = 0;
+    t->period = t->lastPeriod = a->found.period;
+    t->heldClarity = a->found.clarity;
+    candidateForget(t);
+    if (t->reattackWait > 0 && !a->nearEdge) {
+        /* Struck again: a new note of the same name.  A strike read near
+         * the semitone's edge may be the next note's attack gliding in,
+         * which names itself once it settles. */
+        t->reattackWait = 0;
+        t->historyCount = t->historyAt = 0;
+        ++t->notes;
+    }
+    remember(t, a->hz);
+}
+
+void noteEnd(TunepitchTuner *t) {
+    t->name[0] = '\0';
+    t->historyCount = t->historyAt = 0;
+}
+
+void noteBegin(TunepitchTuner *t, const Analysis *a) {
+    levelNoteBegins(t, a);
+    noteEnd(t);
+    ++t->notes;
+    t->peakDb = t->troughDb = t->startDb = a->level;
+    t->heldClarity = a->found.clarity;
+    t->sinceStrike = t->reattackWait = 0;
+    t->lastPeriod = t->period = a->found.period;
+    memcpy(t->name, a->name, sizeof t->name);
+    t->missing = 0;
+    candidateForget(t);
+    remember(t, a->hz);
+}
+
+int noteMissed(TunepitchTuner *t) { return ++t->missing >= END_ANALYSES; }
+
+void noteTick(TunepitchTuner *t) {
+    if (t->reattackWait > 0) --t->reattackWait;
+}
+
+static double median(const TunepitchTuner *t) {
+    double v[HISTORY];
+    const int n = t->historyCount;
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        while (j > 0 && v[j - 1] > t->history[i]) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = t->history[i];
+    }
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+/* The library names with sharps only; a sharp is the flat of the next
+ * letter (the sharps it gives are never B# or E#). */
+static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
+    if (name[0] == '\0' || name[1] != '#') return;
+    static const char nextLetter[] = "BCDEFGA";
+    if (name[0] >= 'A' && name[0] <= 'G') name[0] = nextLetter[name[0] - 'A'];
+    name[1] = 'b';
+}
+
+void noteShow(TunepitchTuner *t, double level) {
+    TunepitchDisplay *out = &t->display;
+    out->level = level;
+    out->notes = t->notes;
+    out->time = (double)t->consumed / t->rate;
+    ++out->analyses;
+    if (holding(t)) {
+        /* Name, note and cents all from the shown frequency, moved to the
+         * written pitch, so they agree even as the reference changes. */
+        const double read = median(t), string = partialFollow(t->partial, read, t->notes);
+        /* A low string shows its fundamental partial within the period's
+         * semitone; across it, hum or a neighbour has taken its window. */
+        const double shown = notePitchOf(t, string) == notePitchOf(t, read) ? string : read,
+                     written = shown * t->transposeRatio;
+        char shownName[TUNEPITCH_TUNER_NAME_SIZE];
+        noteNameOf(t, written, shownName);
+        const double pitch = notePitchOf(t, written), writtenPitch = shownName[0] != '\0' ? pitch : 0.0;
+        if (t->flats) spellFlat(shownName);
+        out->sounding = 1;
+        memcpy(out->name, shownName, sizeof out->name);
+        out->frequency = shown;
+        double cents = writtenPitch > 0.0 ? 1200.0 * log2(written / writtenPitch) : 0.0;
+        if (cents < TUNEPITCH_TUNER_MIN_CENTS) cents = TUNEPITCH_TUNER_MIN_CENTS;
+        if (cents > TUNEPITCH_TUNER_MAX_CENTS) cents = TUNEPITCH_TUNER_MAX_CENTS;
+        out->cents = cents;
+        out->midiNote = writtenPitch > 0.0 ? 69 + (int)lround(12.0 * log2(writtenPitch / t->a4)) : -1;
+    } else {
+        partialFollow(t->partial, 0.0, t->notes);
+        out->sounding = 0;
+        out->name[0] = '\0';
+        out->frequency = out->cents = 0.0;
+        out->midiNote = -1;
+    }
+}

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Which test catches each rule of the engine removed or moved far off: the
+guards of docs/tuner.md's rules table, measured.  Each mutation is applied
+to the source, the engine's fast tests (or, with --figures, the build and
+tuner-figures) run, and the source restored.
+
+    engine/tests/mutants.py BUILD-DIR [--figures] [LABEL...]
+
+BUILD-DIR is a configured build (build/default); LABELs pick the mutations
+whose label holds one of them.  Prints a line per mutation: the tests that
+fail, or SURVIVES.  Leaves the sources as they were, also on Ctrl-C."""
+import pathlib
+import re
+import subprocess
+import sys
+
+ENGINE = pathlib.Path(__file__).resolve().parents[1]
+# (label, file, constant or None, its new value or (text, replacement))
+MUTANTS = [
+ ("GATE_DB -85 to -40", "level.c", "GATE_DB", "(-40.0)"),
+ ("HOLD_GATE_DB -90 to -45", "level.c", "HOLD_GATE_DB", "(-45.0)"),
+ ("ONSET_MARGIN_DB 6 to 30", "level.c", "ONSET_MARGIN_DB", "30.0"),
+ ("HOLD_MARGIN_DB 3 to 0", "level.c", "HOLD_MARGIN_DB", "0.0"),
+ ("IN_BAND_SHARE 0.5 to 0", "level.c", "IN_BAND_SHARE", "0.0"),
+ ("HOLD_SHARE 0.25 to 0", "level.c", "HOLD_SHARE", "0.0"),
+ ("FLOOR_RISE 0.02 to 1", "level.c", "FLOOR_RISE", "1.0"),
+ ("FLOOR_RISE 0.02 to 0", "level.c", "FLOOR_RISE", "0.0"),
+ ("FLOOR_UNPITCHED 8 to 0", "level.c", "FLOOR_UNPITCHED", "0"),
+ ("NOISE_UNDER_FLOOR_DB 3 to -30", "level.c", "NOISE_UNDER_FLOOR_DB", "(-30.0)"),
+ ("FALL_DB 1 to 30", "level.c", "FALL_DB", "30.0"),
+ ("RELEASE_DB 12 to 100", "level.c", "RELEASE_DB", "100.0"),
+ ("RISE_DB 6 to 100", "level.c", "RISE_DB", "100.0"),
+ ("RISE_SPAN 4 to 1", "level.c", "RISE_SPAN", "1"),
+ ("ONSET_RISE_DB 9 to 100", "level.c", "ONSET_RISE_DB", "100.0"),
+ ("DECAY_DB 20 to 100", "level.c", "DECAY_DB", "100.0"),
+ ("DECAY_ONSET_DB 20 to 3", "level.c", "DECAY_ONSET_DB", "3.0"),
+ ("DECAY_ONSET_AGE 16 to 100000", "level.c", "DECAY_ONSET_AGE", "100000"),
+ ("DECAY_RESTART_ANALYSES 52 to 100000", "level.c", "DECAY_RESTART_ANALYSES", "100000"),
+ ("SILENT_ANALYSES 24 to 1000", "level.c", "SILENT_ANALYSES", "1000"),
+ ("HUM_SPREAD 0.005 to 0", "hum.c", "HUM_SPREAD", "0.0"),
+ ("HUM_WINDOW 16 to 100000", "hum.c", "HUM_WINDOW", "100000"),
+ ("HUM_FLOOR_RUN 3 to 100000", "hum.c", "HUM_FLOOR_RUN", "100000"),
+ ("HUM_LEARNED 30 to 100000", "hum.c", "HUM_LEARNED", "100000"),
+ ("NOTCH_Q 30 to 0.5", "hum.c", "NOTCH_Q", "0.5"),
+ ("hum rule removed", "hum.c", None, ("return a->hum && t->sinceRise > HUM_WINDOW;", "return 0 && t && a;")),
+ ("STEADY_CENTS 12 to 100", "candidate.c", "STEADY_CENTS", "100.0"),
+ ("OCTAVE_FACTOR 4 to 1", "candidate.c", "OCTAVE_FACTOR", "1"),
+ ("EDGE_FACTOR 2 to 1", "candidate.c", "EDGE_FACTOR", "1"),
+ ("UNCLEAR 0.1 to 1", "candidate.c", "UNCLEAR", "1.0"),
+ ("UNCLEAR_EXTRA 3 to 0", "candidate.c", "UNCLEAR_EXTRA", "0"),
+ ("UNCLEAR_ONSET_AGE 16 to 100000", "candidate.c", "UNCLEAR_ONSET_AGE", "100000"),
+ ("OWN_ONSET_ANALYSES 52 to 0", "candidate.c", "OWN_ONSET_ANALYSES", "0"),
+ ("OWN_ONSET_RISE_DB 6 to 100", "candidate.c", "OWN_ONSET_RISE_DB", "100.0"),
+ ("WEAK_EXTRA 6 to 0", "candidate.c", "WEAK_EXTRA", "0"),
+ ("WEAK_CENTS 40 to 5", "candidate.c", "WEAK_CENTS", "5.0"),
+ ("WEAK_MISSES 1 to 0", "candidate.c", "WEAK_MISSES", "0"),
+ ("QUIET_EXTRA 2 to 0", "candidate.c", "QUIET_EXTRA", "0"),
+ ("QUIET_AGE 16 to 0", "candidate.c", "QUIET_AGE", "(-1)"),
+ ("HARMONIC_SPREAD 0.03 to 0", "candidate.c", "HARMONIC_SPREAD", "0.0"),
+ ("octave-below rule removed", "candidate.c", None, ("return !holding(t) && a->rising && a->found.halfRepeats;", "return 0 && t && a;")),
+ ("release rule removed", "candidate.c", None, ("return a->falling && harmonicOf(t->lastPeriod, a->found.period);", "return 0 && t && a;")),
+ ("decay rule removed", "candidate.c", None, ("return levelInDecay(t, a) && (related", "return 0 && levelInDecay(t, a) && (related")),
+ ("quiet rule removed", "candidate.c", None, ("return !a->onsetLevel && !(!holding(t) && t->sinceNoise <= QUIET_AGE);", "return 0 && t && a;")),
+ ("weak-edge rule removed", "candidate.c", None, ("static int weakNearEdge(const Analysis *a) { return a->found.weak", "static int weakNearEdge(const Analysis *a) { return 0 && a->found.weak")),
+ ("octave rule removed", "candidate.c", None, ("return holding(t) ? octaveApart", "return 0 ? octaveApart")),
+ ("EDGE_CENTS 30 to 100", "note.c", "EDGE_CENTS", "100.0"),
+ ("END_ANALYSES 14 to 100", "note.c", "END_ANALYSES", "100"),
+ ("STRIKE_GAP 8 to 100", "note.c", "STRIKE_GAP", "100"),
+ ("REATTACK_DB 9 to 30", "note.c", "REATTACK_DB", "30.0"),
+ ("STRIKE_SPAN 4 to 1", "note.c", "STRIKE_SPAN", "1"),
+ ("STRIKE_BELOW_PEAK_DB 12 to 0", "note.c", "STRIKE_BELOW_PEAK_DB", "0.0"),
+ ("STRIKE_PERIODS 1.5 to 0", "note.c", "STRIKE_PERIODS", "0.0"),
+ ("REATTACK_WAIT 14 to 0", "note.c", "REATTACK_WAIT", "0"),
+ ("OCTAVE_YIELD_ANALYSES 52 to 0", "note.c", "OCTAVE_YIELD_ANALYSES", "0"),
+ ("LOW_PASS_HZ 4600 to 20000", "tuner.c", "LOW_PASS_HZ", "20000.0"),
+ ("CLIP 4 to 1e30", "tuner.c", "CLIP", "1e30"),
+ ("LOW_PASS_RATE_SHARE 0.42 to 0.5", "tuner.c", "LOW_PASS_RATE_SHARE", "0.5"),
+ ("STABLE_ANALYSES 3 to 1", "tracker.h", "STABLE_ANALYSES", "1"),
+ ("HISTORY 7 to 2", "tracker.h", "HISTORY", "2"),
+ ("LOWEST_HZ 25 to 40", "detector.c", "LOWEST_HZ", "40.0"),
+ ("HIGHEST_HZ 5000 to 3000", "detector.c", "HIGHEST_HZ", "3000.0"),
+ ("NEW_THRESHOLD 0.15 to 0.5", "detector.c", "NEW_THRESHOLD", "0.5"),
+ ("HOLD_THRESHOLD 0.35 to 0.15", "detector.c", "HOLD_THRESHOLD", "0.15"),
+ ("OVERTAKE_RATIO 0.5 to 1", "detector.c", "OVERTAKE_RATIO", "1.0"),
+ ("FOLLOW_CENTS 60 to 1000", "detector.c", "FOLLOW_CENTS", "1000.0"),
+ ("SUBHARMONIC_RATIO 0.25 to 1", "detector.c", "SUBHARMONIC_RATIO", "1.0"),
+ ("HALF_RATIO 2.5 to 1", "detector.c", "HALF_RATIO", "1.0"),
+ ("CLEAN_PERIOD 0.02 to 0", "detector.c", "CLEAN_PERIOD", "0.0"),
+ ("PART_LOW 0.97 to 0.7", "detector.c", "PART_LOW", "0.7"),
+ ("PART_HIGH 1.03 to 1.3", "detector.c", "PART_HIGH", "1.3"),
+ ("NEAR_LOWER 1.26 to 1", "detector.c", "NEAR_LOWER", "1.0"),
+ ("DEEPER_RATIO 0.5 to 1", "detector.c", "DEEPER_RATIO", "1.0"),
+ ("WEAK_HZ 110 to 0", "detector.c", "WEAK_HZ", "0.0"),
+ ("REFINED_HZ 108 to 0", "partial.c", "REFINED_HZ", "0.0"),
+ ("STORED_HZ 11025 to 2000", "partial.c", "STORED_HZ", "2000.0"),
+ ("FIT_PERIODS 16 to 7", "partial.c", "FIT_PERIODS", "7.0"),
+ ("WINDOW_PERIODS 5 to 1", "partial.c", "WINDOW_PERIODS", "1.0"),
+ ("WINDOWS 8 to 2", "partial.c", "WINDOWS", "2"),
+ ("UPPER_PARTIALS 4 to 1", "partial.c", "UPPER_PARTIALS", "1"),
+ ("MAX_INHARMONICITY 0.01 to 0", "partial.c", "MAX_INHARMONICITY", "0.0"),
+ ("REFINE_EVERY 4 to 100", "partial.c", "REFINE_EVERY", "100"),
+ ("MIN_SHARE 0.003 to 0.5", "partial.c", "MIN_SHARE", "0.5"),
+ ("MAX_RESIDUAL 0.1 to 10", "partial.c", "MAX_RESIDUAL", "10.0"),
+ ("AGREE_CENTS 40 to 1000", "partial.c", "AGREE_CENTS", "1000.0"),
+ ("JUMP_CENTS 50 to 1000", "partial.c", "JUMP_CENTS", "1000.0"),
+ ("FADED 0.1 to 0", "partial.c", "FADED", "0.0"),
+]
+
+
+def mutated(text, const, new):
+    """The source with the mutation, and how many places it changed."""
+    if const:
+        return re.subn(rf"^#define {const} .*$", f"#define {const} {new}", text, flags=re.M)
+    return text.replace(new[0], new[1]), text.count(new[0])
+
+
+def caught(build, figures):
+    """The tests that fail, or None if the build fails."""
+    target = [] if figures else ["--target", "tunepitch-engine-tests"]
+    if subprocess.run(["cmake", "--build", str(build), *target], capture_output=True).returncode:
+        return None
+    if figures:
+        run = subprocess.run(["ctest", "--test-dir", str(build), "-R", "^tuner-figures$"], capture_output=True,
+                             text=True)
+        return ["tuner-figures"] if run.returncode else []
+    run = subprocess.run([str(build / "engine/tests/tunepitch-engine-tests"), "--gtest_brief=1"], capture_output=True,
+                         text=True)
+    return sorted(set(re.sub(r"/\d+$", "", t) for t in re.findall(r"^\[  FAILED  \] ([\w/.]+)", run.stdout, re.M)))
+
+
+def main():
+    args = sys.argv[1:]
+    figures = "--figures" in args
+    args = [a for a in args if a != "--figures"]
+    if not args:
+        sys.exit(__doc__)
+    build, only = pathlib.Path(args[0]), args[1:]
+    for label, name, const, new in MUTANTS:
+        if only and not any(o in label for o in only):
+            continue
+        path = ENGINE / name
+        text = path.read_text()
+        changed, places = mutated(text, const, new)
+        if places != 1:
+            print(f"{label}: not found once in {name}", flush=True)
+            continue
+        try:
+            path.write_text(changed)
+            failed = caught(build, figures)
+        finally:
+            path.write_text(text)
+        print(f"{label}: " + ("the build fails" if failed is None else
+                              f"caught by {', '.join(failed)}" if failed else "SURVIVES"), flush=True)
+    subprocess.run(["cmake", "--build", str(build)], capture_output=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// One row per rule of the tracker, named after the constant or rule it
+// guards (docs/tuner.md's rules table names each): a synthetic sound
+// that the rule decides, and what the display must show.  Removing the
+// rule, or moving its constant far off, fails its row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "signals.hpp"
+
+namespace {
+
+using namespace signals;
+
+constexpr double pi = std::numbers::pi;
+
+// A name the display must show from `from` to `until` seconds.
+struct Span {
+    const char *name;
+    double from, until;
+};
+
+struct RuleCase {
+    const char *rule;  // the test's name: the constant or rule it guards
+    double rate;
+    std::vector<float> (*sound)(double rate);
+    std::vector<Span> spans;                // no other name is ever shown; none at all for none
+    double endsBy = 0.0;                    // from here on, no note (0: not checked)
+    unsigned long notes = 0;                // counted at the end (0: not checked)
+    double cents = 0.0, centsWithin = 0.0;  // within every span (0: not checked)
+};
+
+void PrintTo(const RuleCase &c, std::ostream *out) { *out << c.rule << " at " << c.rate << " Hz"; }
+
+class Rule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rule, Decides) {
+    const RuleCase c = GetParam();
+    Tuner tuner(c.rate);
+    const auto all = displays(tuner.t, c.sound(c.rate));
+    std::vector<int> shown(c.spans.size(), 0);
+    for (const TunepitchDisplay &d : all) {
+        bool known = false;
+        for (const Span &s : c.spans) known = known || std::string(d.name) == s.name;
+        if (d.sounding) {
+            EXPECT_TRUE(known) << d.name << " at " << d.time;
+        }
+        if (c.endsBy > 0.0 && d.time >= c.endsBy) {
+            EXPECT_FALSE(d.sounding) << d.name << " at " << d.time;
+        }
+        for (std::size_t k = 0; k < c.spans.size(); ++k) {
+            if (d.time < c.spans[k].from || d.time > c.spans[k].until) continue;
+            ASSERT_STREQ(d.name, c.spans[k].name) << d.time;
+            ++shown[k];
+            if (c.centsWithin > 0.0) {
+                EXPECT_NEAR(d.cents, c.cents, c.centsWithin) << d.time;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < c.spans.size(); ++k) EXPECT_GT(shown[k], 0) << c.spans[k].name;
+    if (c.notes > 0) {
+        EXPECT_EQ(all.back().notes, c.notes);
+    }
+    if (HasFailure()) {
+        // What it showed, a line per change, to see what went wrong.
+        std::string shownNames;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (i == 0 || std::string(all[i].name) != all[i - 1].name || all[i].notes != all[i - 1].notes)
+                shownNames += std::to_string(all[i].time) + " " + (all[i].sounding ? all[i].name : "-") + " " +
+                              std::to_string(all[i].cents) + " notes " + std::to_string(all[i].notes) + "\n";
+        ADD_FAILURE() << "shown:\n" << shownNames;
+    }
+}
+
+// A3 with two harmonics struck four times, each stroke decaying 16 dB
+// before the next: four notes, though the level never falls far.
+std::vector<float> strokesDecaying16dB(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.4, rate, -9, {1, 2, 3}), rate,
+                           [](double t) { return std::pow(10.0, -16.0 / 20.0 * t / 0.4); });
+    return out;
+}
+
+// 50 Hz hum sets the floor at -40 dBFS RMS; A4 10 dB over it, then
+// sunk into noise 1 dB over it, where its readings wander by 30 cents:
+// under the hold margin, the note ends.
+std::vector<float> noteSinkingToTheFloor(double rate) {
+    return hum(50, 0.1, rate, -40) + tone(440, 0.4, rate, -27) +
+           mixAt(tone(440, 1.0, rate, -37.5), noise(1.0, rate, -37), 0.0, rate);
+}
+
+// A loud A3 over noise at -50 dBFS, then noise alone for 0.4 s, then a
+// quiet A4 rising 12 dB out of the noise: a new note, not the A3's tail.
+std::vector<float> quietOctaveAfterAGap(double rate) {
+    auto sound = noise(1.6, rate, -50);
+    sound = mixAt(sound, tone(hzOf(57), 0.4, rate, -6, {1, 2, 3}), 0.1, rate);
+    return mixAt(sound, tone(440, 0.7, rate, -35), 0.9, rate);
+}
+
+// An onset rising 60 dB in 0.2 s, A5 over a tone an octave below at
+// half its amplitude that dies in 50 ms (the breath before a flute's note
+// speaks): the octave below waits for the rise to end.
+std::vector<float> breathAnOctaveBelow(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.6 * rate));
+    const double f = hzOf(81);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, rise = std::pow(10.0, 3.0 * std::min(1.0, t / 0.2) - 3.0);
+        out[i] = static_cast<float>(
+            0.3 * rise * (std::sin(2 * pi * f * t) + 0.5 * std::exp(-t / 0.05) * std::sin(pi * f * t + 0.3)));
+    }
+    return out;
+}
+
+// An attack scooping up into A4 from a whole tone below in 60 ms: the
+// notes it passes through are no notes.
+std::vector<float> scoopIntoA4(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.5 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * hzOf(69, std::min(0.0, -200.0 + 200.0 * t / 0.06)) / rate;
+        out[i] = static_cast<float>(0.3 * std::sin(phase));
+    }
+    return out;
+}
+
+// A phrase fading 10 dB and more a note, its last an octave over the one
+// before: C4, G4, G5, 0.5 s each.
+std::vector<float> phraseEndingAnOctaveUp(double rate) {
+    return tone(hzOf(60), 0.5, rate, -6, {1, 2, 3}) + tone(hzOf(67), 0.5, rate, -16, {1, 2, 3}) +
+           tone(hzOf(79), 0.5, rate, -30, {1, 2, 3});
+}
+
+// 50 Hz hum at -30 dBFS RMS for 0.5 s, then A2 over it: once the hum is
+// learned and notched out, the note reads as without it (not as A1).
+std::vector<float> noteOverLearnedHum(double rate) {
+    return mixAt(hum(50, 1.2, rate, -30), tone(hzOf(45), 0.7, rate, -20, {1, 2, 3}), 0.5, rate);
+}
+
+// A3 struck four times, each stroke rising over 20 ms and decaying 16 dB.
+std::vector<float> strokesRising20ms(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.4, rate, -9, {1, 2, 3}), rate,
+                           [](double t) { return std::min(1.0, t / 0.02) * std::pow(10.0, -16.0 / 20.0 * t / 0.4); });
+    return out;
+}
+
+// A4 fading 40 dB a second from -23 dBFS: held under the gate for a new
+// note (-85 dBFS RMS), down to -90.
+std::vector<float> longFade(double rate) {
+    return shaped(tone(440, 2.0, rate, -23), rate, [](double t) { return std::pow(10.0, -2.0 * t); });
+}
+
+// After 0.2 s of silence, E7 decaying 60 dB a second over a faint E6 40 dB
+// under its peak: the tail is held back after an onset too.
+std::vector<float> tailAfterAnOnset(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.5 * rate));
+    const double f = hzOf(100);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] = static_cast<float>(
+            0.3 * (std::pow(10.0, -3.0 * t) * std::sin(2 * pi * f * t) + 0.01 * std::sin(pi * f * t)));
+    }
+    return silence(0.2, rate) + out;
+}
+
+// A3 with six harmonics whose odd ones drop out for 40 ms (what is left
+// is A4's series): a held note's octave needs more than that to show.
+std::vector<float> oddHarmonicsDropOut(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.8 * rate));
+    const double f = hzOf(57);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, odd = t > 0.4 && t < 0.44 ? 0.0 : 1.0;
+        double v = 0.0;
+        for (int h = 1; h <= 6; ++h) v += (h % 2 ? odd : 1.0) * std::sin(2 * pi * f * h * t) / h;
+        out[i] = static_cast<float>(0.2 * v);
+    }
+    return out;
+}
+
+// A4 10 cents sharp with a vibrato of 45 cents at 6 Hz from its trough:
+// its peaks cross into A#4's semitone for 4 analyses, too few for a note
+// near its edge.
+std::vector<float> wideVibrato(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * hzOf(69, 10.0 - 45.0 * std::cos(2 * pi * 6.0 * t)) / rate;
+        out[i] = static_cast<float>(0.3 * std::sin(phase));
+    }
+    return out;
+}
+
+// E7 decaying 60 dB a second over a faint E6 that swells 6 dB at 0.9 s:
+// a swell of the tail is no onset, and the tail stays held back.
+std::vector<float> tailSwelling(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.5 * rate));
+    const double f = hzOf(100);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, swell = 1.0 + std::clamp((t - 0.9) / 0.02, 0.0, 1.0);
+        out[i] = static_cast<float>(
+            0.3 * (std::pow(10.0, -3.0 * t) * std::sin(2 * pi * f * t) + 0.01 * swell * std::sin(pi * f * t)));
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Rule,
+    testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
+                    RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
+                    RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
+                    RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
+                    RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
+                    RuleCase{"DECAY_RESTART_ANALYSES",
+                             44100,
+                             phraseEndingAnOctaveUp,
+                             {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
+                    RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
+                    RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
+                    RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
+                    RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
+                    RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
+                    RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
+                    RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
+    [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
+
+}  // namespace
