@@ -5,7 +5,7 @@ module, as docs/python.md's table.
 
     python/bench/python_bench.py [--tune TUNEPITCH-TUNE] [--quick] [--fonts A,B] [--write DOC]
 
-Renders the sets of bench/tuner_bench.py with its renderer
+Renders the sets of engine/bench/tuner_bench.py with its renderer
 (tests/support/audio.py): pure tones from A0 to C8, and every note of each
 instrument's range from each General MIDI sound font.  On each set, runs
 tunepitch.track and aubio's yinfast and yinfft (the same float32 audio,
@@ -96,7 +96,7 @@ def same_as_command(tune, path):
 
 
 def sets(directory, fonts, quick):
-    """(set name, [(path, notes played)]) as bench/tuner_bench.py plays them."""
+    """(set name, [(path, notes played)]) as engine/bench/tuner_bench.py plays them."""
     notes = list(range(21, 109, 5 if quick else 1))
     path = os.path.join(directory, "tones.wav")
     audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, 44100, -6.0), 44100)
