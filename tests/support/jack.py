@@ -4,6 +4,7 @@ plugin in a JACK host, and the notes they play into it."""
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import audio
@@ -19,14 +20,21 @@ def environment(base, name):
 def start(env, rate=48000, period=256):
     """jackd, returned once a client can reach it: a client started before
     would start a server of its own on a sound card."""
+    # Its messages go to a file: a pipe nobody reads would stall it.
+    log = tempfile.TemporaryFile(mode="w+")
     jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy",
                               "-r", str(rate), "-p", str(period)], env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 10
+                             stderr=log)
+    # A loaded 2-core machine can take seconds to bring a server up, so the
+    # wait ends on the server's exit or a generous deadline.
+    deadline = time.monotonic() + 60
     while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
+        if jackd.poll() is not None:
+            log.seek(0)
+            sys.exit(f"jackd exited with {jackd.returncode}: {log.read().strip()}")
         if time.monotonic() > deadline:
             jackd.kill()
-            sys.exit("jackd did not start")
+            sys.exit("jackd did not start within 60 s")
         time.sleep(0.1)
     return jackd
 
