@@ -58,6 +58,9 @@ TUNE_NORETURN static void refused(const Recording *r, int pipe) {
 static void checkEnd(const Recording *r, int refusedToo) {
     const Header *h = &r->header;
     if (h->format == NULL || !h->ends || h->end <= (unsigned long long)r->size || (h->chunk && !refusedToo)) return;
+    if (!h->chunk && h->start > (unsigned long long)r->size)
+        fail("%s: the %s header puts the start of the audio at byte %llu, past the end of the file (%lld bytes)",
+             r->path, h->format, h->start, r->size);
     if (h->chunk)
         fail(
             "%s: the file is truncated or its header damaged: a chunk before the audio runs to byte %llu, the "

@@ -352,6 +352,36 @@ def terminal(tuner, directory, check):
         subprocess.run([*tmux, "kill-server"])
 
 
+def hostile(cuts):
+    """(what, file name, content, what the message holds) for headers a
+    fuzzer finds: sizes of 2^63 and more, a chunk walk that would stop
+    advancing, a rate of 0, a wild offset, samples that are all NaN."""
+    whole = {kind: open(path, "rb").read() for kind, path, _ in cuts}
+    w64, rf64 = bytearray(whole["w64"]), bytearray(whole["rf64"])
+    w64_data = w64.index(b"data") + 16  # the data chunk's 64-bit size
+    rows = []
+    for size in (2**63 - 1, 2**63 + 16):
+        for kind, content, at in (("w64", w64, w64_data), ("rf64", rf64, 28)):  # RF64's in its ds64 chunk
+            cut = content[: len(content) // 2]
+            rows.append((f"a cut {kind.upper()} whose data size is {size:#x}", f"size-{size:x}.{kind}",
+                         bytes(cut[:at]) + struct.pack("<Q", size) + bytes(cut[at + 8:]), "truncated"))
+    # The first chunk's size 2^64-1: rounded up to a multiple of 8, a step of 0.
+    rows.append(("a Wave64 chunk of 2^64-1 bytes", "huge.w64", bytes(w64[:56]) + b"\xff" * 8 + bytes(w64[64:]),
+                 "a chunk before the audio runs to byte 18446744073709551615"))
+    aiff = bytearray(whole["aiff"])
+    exponent = aiff.index(b"COMM") + 16  # the 80-bit rate: exponent, then mantissa
+    rows.append(("an AIFF whose rate is 0", "rate0.aiff", bytes(aiff[:exponent + 2]) + bytes(8) +
+                 bytes(aiff[exponent + 10:]), "the AIFF header gives a sample rate of 0 Hz"))
+    au = whole["au"]
+    rows.append(("an AU whose data offset is 2^32-1", "offset.au", au[:4] + b"\xff" * 4 + au[8:],
+                 "the start of the audio at byte 4294967295, past the end of the file"))
+    nan = struct.pack("<f", math.nan) * 4410
+    rows.append(("a float WAV of nothing but NaN", "nan.wav", b"RIFF" + struct.pack("<I", 36 + len(nan)) + b"WAVE"
+                 + b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, 44100, 4 * 44100, 4, 32) + b"data"
+                 + struct.pack("<I", len(nan)) + nan, "every sample of its 4410 frames is NaN"))
+    return rows
+
+
 def bad_input(tuner, directory, check):
     """A clear message that names what is wrong, and a non-zero exit: 1 for
     what went wrong, 2 for a bad command line."""
@@ -437,10 +467,23 @@ def bad_input(tuner, directory, check):
              ("--channels", "1e0", ["--rate", "44100", "-"]), ("--channels", "0x2", ["--rate", "44100", "-"]),
              ("--channel", "1.0", [path]), ("--transpose", "+2", [path]), ("--transpose", "2.0", [path])]]
     rows += [(f"an {kind.upper()} cut in half", [half], None, 1, "truncated") for kind, _, half in cuts]
+    rows += [(what, [made(name, content)], None, 1, says) for what, name, content, says in hostile(cuts)]
+    rows += [
+        ("empty standard input", ["--rate", "44100", *stdin], b"", 1, "standard input: no audio"),
+        ("a closed standard input", ["--rate", "44100", *stdin], None, 1, "standard input is closed"),
+    ]
     for what, args, stdin_bytes, status, says in rows:
-        code, lines, err = audio.tune(tuner, "--list", *args, stdin=stdin_bytes)
+        command = [tuner, "--list", *args]
+        if what == "a closed standard input":
+            command = ["sh", "-c", '"$@" <&-', "-", *command]
+        # A hang (a chunk walk that stops advancing) fails here, not at ctest's timeout.
+        try:
+            result = subprocess.run(command, input=stdin_bytes, capture_output=True, timeout=60)
+            code, out, err = result.returncode, result.stdout, result.stderr.decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            code, out, err = "none: still running after 60 s", b"", ""
         check(f"{what} fails clearly", code == status and err.startswith("tunepitch-tune: ") and says in err
-              and not lines, f"exit {code}, {err!r}")
+              and not out, f"exit {code}, {err!r}")
 
     # Through a FIFO: WAV reads as from a file; a format that needs seeking
     # says that a pipe cannot carry it.
