@@ -5,7 +5,6 @@
 #include "devices.h"
 
 #include <ctype.h>
-#include <fcntl.h>
 #include <math.h>
 #include <portaudio.h>
 #include <stdarg.h>
@@ -22,36 +21,17 @@
 #define TONE_FADE_SECONDS 0.02
 #define PI 3.14159265358979323846
 
-/* PortAudio's hosts (ALSA, JACK) print their probing on standard error;
- * it goes to /dev/null while PortAudio looks, and the tuner's own
- * messages come after. */
-static int quiet(void) {
-    fflush(stderr);
-    const int saved = dup(2), null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, 2);
-        close(null);
-    }
-    return saved;
-}
-
-static void loud(int saved) {
-    if (saved < 0) return;
-    dup2(saved, 2);
-    close(saved);
-}
-
 static void startPortAudio(void) {
-    const int saved = quiet();
+    const int saved = quietStart();
     const PaError e = Pa_Initialize();
-    loud(saved);
+    quietEnd(saved);
     if (e != paNoError) fail("cannot start PortAudio: %s", Pa_GetErrorText(e));
 }
 
 static void stopPortAudio(void) {
-    const int saved = quiet();
+    const int saved = quietStart();
     Pa_Terminate();
-    loud(saved);
+    quietEnd(saved);
 }
 
 /* PortAudio's failures end the program after PortAudio has ended. */
@@ -167,10 +147,10 @@ static PaStreamParameters parameters(PaDeviceIndex device, int input, int channe
 static PaStream *openStream(PaDeviceIndex device, int input, int channels, double rate, unsigned long frames) {
     const PaStreamParameters p = parameters(device, input, channels);
     PaStream *stream = NULL;
-    const int saved = quiet();
+    const int saved = quietStart();
     PaError e = Pa_OpenStream(&stream, input ? &p : NULL, input ? NULL : &p, rate, frames, paNoFlag, NULL, NULL);
     if (e == paNoError) e = Pa_StartStream(stream);
-    loud(saved);
+    quietEnd(saved);
     if (e != paNoError) failAudio("cannot open %s: %s", Pa_GetDeviceInfo(device)->name, Pa_GetErrorText(e));
     return stream;
 }
@@ -182,9 +162,9 @@ double captureRate(const char *wanted, double asked) {
     double rate = rateOf(info);
     if (asked > 0.0) {
         const PaStreamParameters p = parameters(device, 1, 1);
-        const int saved = quiet();
+        const int saved = quietStart();
         const PaError e = Pa_IsFormatSupported(&p, NULL, asked);
-        loud(saved);
+        quietEnd(saved);
         if (e == paFormatIsSupported)
             rate = asked;
         else

@@ -45,8 +45,10 @@ TUNE_NORETURN static void refused(const Recording *r, int pipe) {
         case SF_ERR_UNSUPPORTED_ENCODING:
             fail("%s: audio in an encoding this tool cannot decode (libsndfile: %s)", path, why);
         default:
-            fail("%s: %s header is damaged or out of range (libsndfile: %s)", path,
-                 h->format != NULL ? h->format : "the file's", why);
+            if (h->format != NULL)
+                fail("%s: the %s header is damaged or out of range (libsndfile: %s)", path, h->format, why);
+            fail("%s: not a recording this tool can read: libsndfile found no audio it decodes (libsndfile: %s)", path,
+                 why);
     }
 }
 
@@ -83,7 +85,10 @@ Recording openRecording(const char *path) {
         r.header = readHeader(fd, (unsigned long long)s.st_size, &tuneInterrupted);
     }
     if (tuneInterrupted) exit(130);
+    /* libsndfile's decoders (MPEG's) print their own notes. */
+    const int saved = quietStart();
     r.file = sf_open_fd(fd, SFM_READ, &r.info, 1);
+    quietEnd(saved);
     if (r.file == NULL) {
         checkEnd(&r, 1);
         refused(&r, pipe);
@@ -101,7 +106,11 @@ void tuneRecording(Recording *r, int channel, Tuning *t) {
     static float frames[BLOCK * MAX_CHANNELS], mono[BLOCK];
     sf_count_t n, total = 0;
     size_t finite = 0;
-    while (!tuneInterrupted && (n = sf_readf_float(r->file, frames, BLOCK)) > 0) {
+    for (;;) {
+        const int saved = quietStart();
+        n = tuneInterrupted ? 0 : sf_readf_float(r->file, frames, BLOCK);
+        quietEnd(saved);
+        if (n <= 0) break;
         for (size_t i = 0; i < (size_t)n * (size_t)r->info.channels; ++i) finite += isfinite(frames[i]) != 0;
         toMono(frames, (size_t)n, r->info.channels, channel, mono);
         tuningFeed(t, mono, (size_t)n);

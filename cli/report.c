@@ -1,14 +1,16 @@
 /* SPDX-License-Identifier: MIT */
-/* For sigaction. */
+/* For sigaction and dup. */
 #define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier) */
 
 #include "report.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 volatile sig_atomic_t tuneInterrupted;
 
@@ -74,4 +76,21 @@ void flushOut(void) {
 void closeOut(void) {
     if (fflush(stdout) != 0 || ferror(stdout)) writeFailed();
     if (fclose(stdout) != 0) writeFailed();
+}
+
+int quietStart(void) {
+    fflush(stderr);
+    const int saved = dup(2), null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 2);
+        close(null);
+    }
+    return saved;
+}
+
+void quietEnd(int saved) {
+    if (saved < 0) return;
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
 }

@@ -15,6 +15,15 @@
 #else
 #  define TUNE_PRINTF(f, a)
 #  define TUNE_NORETURN
+/* Standard error sent to /dev/null until quietEnd(), for libraries that
+ * print there (PortAudio's hosts probing ALSA and JACK, libsndfile's MPEG
+ * decoder): the program's own messages come after, in its own words.
+ * Returns what quietEnd() takes. */
+int quietStart(void);
+
+/* Standard error back from quietStart()'s `saved`. */
+void quietEnd(int saved);
+
 #endif
 
 /* Raised by SIGINT and SIGTERM once tuneCatchInterrupts() has run; every
@@ -47,5 +56,14 @@ void flushOut(void);
 
 /* The last flush and fclose of standard output, checked as emit() is. */
 void closeOut(void);
+
+/* Standard error sent to /dev/null until quietEnd(), for libraries that
+ * print there (PortAudio's hosts probing ALSA and JACK, libsndfile's MPEG
+ * decoder): the program's own messages come after, in its own words.
+ * Returns what quietEnd() takes. */
+int quietStart(void);
+
+/* Standard error back from quietStart()'s `saved`. */
+void quietEnd(int saved);
 
 #endif
