@@ -80,6 +80,7 @@ static void listNote(Output *o) {
         jsonRow(o->onset, o->name, o->midiNote, hz, cents, o->loudest);
     else
         emit("%.2f %s %d %.2f %+.1f\n", o->onset, o->name, o->midiNote, hz, zeroWithoutSign(cents, 0.1));
+    if (o->live) flushOut();
 }
 
 /* A needle from -50 to +50 cents, 5 cents a cell. */
@@ -127,6 +128,7 @@ void outputDisplay(Output *o, const TunepitchDisplay *d) {
                 jsonRow(d->time, d->sounding ? d->name : NULL, d->midiNote, d->frequency, d->cents, d->level);
             else
                 emit("%.3f %s\n", d->time, line);
+            if (o->live) flushOut();
             memcpy(o->last, line, sizeof line);
         }
     } else if (o->mode == METER) {

@@ -19,6 +19,7 @@ enum OutputMode { METER, LIST, TRACE };
 typedef struct {
     enum OutputMode mode;
     int json;
+    int live; /* rows are flushed as written: the input is a device or a pipe, heard as it sounds */
     /* The note being listed, as the engine named it at its onset. */
     int sounding;
     unsigned long notes;

@@ -112,6 +112,7 @@ int main(int argc, char **argv) {
     static Output output;
     output.mode = o.mode;
     output.json = o.json;
+    output.live = o.input == NULL || o.fromStdin;
     Tuning t = {tunepitchTunerCreate(rate, &library.naming), &output};
     if (t.tuner == NULL) fail("out of memory");
     tunepitchTunerSetReference(t.tuner, o.a4);

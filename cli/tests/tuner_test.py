@@ -16,6 +16,7 @@ import math
 import os
 import random
 import re
+import select
 import shutil
 import signal
 import struct
@@ -276,16 +277,21 @@ def terminal(tuner, directory, check):
         print("skip the terminal: no tmux")
         return
     feeder = os.path.join(directory, "feed.py")
+    ended_note = os.path.join(directory, "note-seen")
     with open(feeder, "w") as f:
-        # Ended by Ctrl-C as arecord is, without a traceback on the screen.
-        f.write("import math, signal, struct, sys, time\n"
+        # In real time, as a microphone gives it, a tenth of a second at a
+        # time: the note until the test has seen its meter (a file says so),
+        # then silence.  Ended by Ctrl-C as arecord is, without a traceback
+        # on the screen.
+        f.write("import math, os, signal, struct, sys, time\n"
                 "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
-                "rate, hz = 44100, 440.0 * 2 ** (10 / 1200)\n"
-                "for second in range(3):\n"
-                "    block = b''.join(struct.pack('<h', int(12000 * math.sin(2 * math.pi * hz * n / rate))"
-                " if second == 0 else 0) for n in range(second * rate, (second + 1) * rate))\n"
-                "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(1)\n"
-                "time.sleep(30)\n")
+                "rate, hz, n = 44100, 440.0 * 2 ** (10 / 1200), 0\n"
+                "while True:\n"
+                "    gain = 0 if os.path.exists(sys.argv[1]) else 12000\n"
+                "    block = b''.join(struct.pack('<h', int(gain * math.sin(2 * math.pi * hz * i / rate)))"
+                " for i in range(n, n + rate // 10))\n"
+                "    n += rate // 10\n"
+                "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(0.1)\n")
     # 2^30 frames of 16-bit audio at 8 kHz, a day and a half: A4 for a
     # second, then a hole in the file, which takes no disk and reads as
     # digital silence.  Read as fast as it decodes, it still takes the
@@ -308,30 +314,35 @@ def terminal(tuner, directory, check):
     subprocess.run([*tmux, "new-session", "-d", "-s", "idle", "sleep 600"], check=True)
     windows = iter(range(1, 100))
 
-    def shown(command, pattern, seconds, say):
-        """Runs `command` in an 80 by 5 window; once `pattern` is on the
-        screen (checked as `say`), Ctrl-C, and the screen once the shell
-        says the exit status, or after `seconds`."""
+    # Each wait ends once the screen shows what it waits for; the deadline
+    # only bounds a failure, far beyond a loaded machine's delays.
+    patience = 60
+
+    def shown(command, steps):
+        """Runs `command` in an 80 by 5 window; waits for each step's
+        pattern on the screen (checked as the step says), then does the
+        step's action; then Ctrl-C, and the screen once the shell says the
+        exit status."""
         session = f"window-{next(windows)}"
         subprocess.run([*tmux, "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
-                        f"trap : INT; {command}; echo exit $?; sleep 30"], check=True)
+                        f"trap : INT; {command}; echo exit $?; sleep 600"], check=True)
 
-        def wait_for(pattern, seconds):
-            text = ""
-            for _ in range(int(seconds * 10)):
+        def wait_for(pattern):
+            deadline = time.monotonic() + patience
+            while True:
                 text = subprocess.run([*tmux, "capture-pane", "-p", "-t", session], capture_output=True,
                                       text=True).stdout
-                if re.search(pattern, text, re.M):
-                    break
+                if re.search(pattern, text, re.M) or time.monotonic() > deadline:
+                    return text
                 time.sleep(0.1)
-            return text
 
         try:
-            for want, what in zip(pattern, say):
-                text = wait_for(want, 4)
+            for want, what, then in steps:
+                text = wait_for(want)
                 check(what, re.search(want, text, re.M) and "exit" not in text, repr(text))
+                then()
             subprocess.run([*tmux, "send-keys", "-t", session, "C-c"])
-            return wait_for(r"^exit", seconds)
+            return wait_for(r"^exit")
         finally:
             subprocess.run([*tmux, "kill-session", "-t", session])
 
@@ -339,12 +350,17 @@ def terminal(tuner, directory, check):
         # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
         meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
         ended = r"^-(\^C)?\nexit 130$"
-        text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
-                     ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
+        def end_note():
+            with open(ended_note, "w"):
+                pass
+
+        text = shown(f"{sys.executable} {feeder} {ended_note} | {tuner} --rate 44100 --channels 1 -",
+                     [(meter, "the terminal shows one meter line while the note sounds", end_note),
+                      (r"^-$", "the meter says - once the note has ended", lambda: None)])
         check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
         # The file decodes far faster than tmux is polled: the "-" seen may be the
         # one drawn before the first analysis, and Ctrl-C may land on A4's meter.
-        text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
+        text = shown(f"{tuner} {recording}", [(r"^-$", "a long recording on the terminal shows the meter", lambda: None)])
         ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
         check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
               re.search(ended_any, text, re.M), repr(text))
@@ -605,6 +621,18 @@ def bad_input(tuner, directory, check):
           f"exit {code}, {lines[:1]} {err!r}")
 
 
+def lines_within(stream, count, seconds):
+    """Up to `count` lines of a process's output, as they come, for at
+    most `seconds` in all."""
+    lines, deadline = [], time.monotonic() + seconds
+    while len(lines) < count and select.select([stream], [], [], max(0.0, deadline - time.monotonic()))[0]:
+        line = stream.readline()
+        if not line:
+            break
+        lines.append(line)
+    return lines
+
+
 class PulseAudio:
     """A private PulseAudio daemon with two null sinks, each sink and each
     monitor shown to ALSA (and so to PortAudio) as a device of its own."""
@@ -629,13 +657,24 @@ class PulseAudio:
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
              "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                break
-            time.sleep(0.1)
+        self.wait(lambda: subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0,
+                  "the PulseAudio daemon to answer")
         for sink in self.SINKS:
             subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={sink}"], env=self.env,
                            check=True, capture_output=True)
+
+    def wait(self, condition, what, seconds=60):
+        """Polls `condition` until it holds; the deadline only bounds a failure."""
+        deadline = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"waited {seconds} s for {what}")
+            time.sleep(0.05)
+
+    def capturing(self):
+        """The streams that record from a source now."""
+        return len(subprocess.run(["pactl", "list", "short", "source-outputs"], env=self.env, capture_output=True,
+                                  text=True).stdout.splitlines())
 
     def record(self, sink, seconds):
         """Raw 44.1 kHz stereo from a sink's monitor, started now."""
@@ -661,14 +700,18 @@ def devices(tuner, directory, check):
             sys.exit(SKIP)
         listed = {}
         for line in result.stdout.splitlines()[1:]:
-            number, inputs, outputs, rate, _default, name = line.split(None, 5)
-            listed[name] = (int(number), int(inputs), int(outputs), float(rate))
+            number, inputs, outputs, rate, default, name = line.split(None, 5)
+            listed[name] = (int(number), int(inputs), int(outputs), float(rate), default)
         if "tp_second_monitor" not in listed:
             print(f"skipped: ALSA shows no PulseAudio device (Debian: libasound2-plugins): {result.stdout!r}")
             sys.exit(SKIP)
         check("--list-devices lists each sink and monitor with its number, channels and rate",
               all(n in listed and listed[n][1] > 0 and listed[n][2] > 0 and listed[n][3] == 44100
                   for s in pulse.SINKS for n in (s, s + "_monitor")), result.stdout)
+        marks = [listed[n][4] for n in listed]
+        check("--list-devices marks one default capture and one default playback device",
+              sum("in" in m.split(",") for m in marks) == 1 and sum("out" in m.split(",") for m in marks) == 1,
+              result.stdout)
 
         # Two notes at once, one in each sink (left and right apart in the
         # second); the tuner hears what the device it is given carries.
@@ -683,21 +726,31 @@ def devices(tuner, directory, check):
             ("--device NUMBER of the second monitor, --channel 2",
              ["--device", str(listed["tp_second_monitor"][0]), "--channel", "2"], ["E4"]),
             ("--device tp_first_monitor", ["--device", "tp_first_monitor"], ["A3"]),
+            ("--rate 48000 --device tp_first_monitor (opened at the rate asked)",
+             ["--rate", "48000", "--device", "tp_first_monitor"], ["A3"]),
+            # PulseAudio's default source is the first sink's monitor.
+            ("no --device: the default capture device", [], ["A3"]),
         ]
         for what, options, want in rows:
+            streams = pulse.capturing()
             tuning = subprocess.Popen([tuner, "--list", *options], env=pulse.env, stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE, text=True)
-            time.sleep(1.0)
+            # Played once the tuner records, and stopped once it has listed
+            # as many notes as were played (a device's notes are written as
+            # they end).
+            pulse.wait(lambda: pulse.capturing() > streams or tuning.poll() is not None, "the tuner to record")
             players = [subprocess.Popen(["paplay", "-d", s, f], env=pulse.env) for s, f in
                        (("tp_first", first), ("tp_second", second))]
             for p in players:
                 p.wait()
-            time.sleep(0.3)
+            listed = lines_within(tuning.stdout, len(want), 60)
             tuning.send_signal(signal.SIGINT)
-            out, err = tuning.communicate()
+            tuning.wait()
+            # What the line reader holds is read with the rest.
+            out, err = "".join(listed) + tuning.stdout.read(), tuning.stderr.read()
             names = [l.split()[1] for l in out.splitlines()]
-            check(f"{what} hears {' '.join(want)}", tuning.returncode == 130 and names == want,
-                  f"exit {tuning.returncode}, {out!r} {err!r}")
+            check(f"{what} hears {' '.join(want)}", tuning.returncode == 130 and names == want
+                  and "--rate" not in err, f"exit {tuning.returncode}, {out!r} {err!r}")
         for what, options, says in [
             ("--device tp_ (two devices match)", ["--device", "tp_"], "match"),
             ("--device 99 (no such number)", ["--device", "99"], "no device has that number"),
