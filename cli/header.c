@@ -46,6 +46,7 @@ static Header ended(Header h, unsigned long long start, unsigned long long end, 
     h.end = end;
     h.ends = 1;
     h.chunk = chunk;
+    h.audio = !chunk;
     return h;
 }
 
@@ -126,7 +127,7 @@ static Header aiff(Header h, int fd, unsigned long long size, const volatile sig
 }
 
 Header readHeader(int fd, unsigned long long size, const volatile sig_atomic_t *stop) {
-    Header h = {NULL, -1.0, -1, 0, 0, 0, 0};
+    Header h = {NULL, -1.0, -1, 0, 0, 0, 0, 0};
     unsigned char c[24];
     if (!readAt(fd, c, 16, 0)) return h;
     const int riff = memcmp(c, "RIFF", 4) == 0, rifx = memcmp(c, "RIFX", 4) == 0, rf64 = memcmp(c, "RF64", 4) == 0;

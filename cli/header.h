@@ -26,6 +26,9 @@ typedef struct {
      * the audio that runs past the file, so that the audio is not reached. */
     unsigned long long start, end;
     int ends, chunk;
+    /* The chunk of the audio (WAV's and Wave64's data, AIFF's SSND) was
+     * found; an AU has no chunks, and always 1. */
+    int audio;
 } Header;
 
 /* Reads the header of the file at descriptor `fd`, `size` bytes long,

@@ -29,9 +29,12 @@ TUNE_NORETURN static void refused(const Recording *r, int pipe) {
             "--rate and --channels",
             path, why);
     if (h->format != NULL && h->rate >= 0.0 && !(h->rate >= 1.0 && h->rate <= INT_MAX))
-        fail("%s: the %s header gives a sample rate of %g Hz (libsndfile: %s)", path, h->format, h->rate, why);
+        fail("%s: the %s header gives a sample rate of %.10g Hz (libsndfile: %s)", path, h->format, h->rate, why);
     if (h->format != NULL && h->channels == 0)
         fail("%s: the %s header gives no channels (libsndfile: %s)", path, h->format, why);
+    if (h->format != NULL && !h->audio && !h->chunk && !tuneInterrupted)
+        fail("%s: the %s header holds no chunk of audio (%s) (libsndfile: %s)", path, h->format,
+             strcmp(h->format, "AIFF") == 0 ? "SSND" : "data", why);
     if (h->format != NULL && h->start > (unsigned long long)r->size)
         fail(
             "%s: the %s header puts the start of the audio at byte %llu, past the end of the file (%lld bytes) "
@@ -73,7 +76,7 @@ static void checkEnd(const Recording *r, int refusedToo) {
 }
 
 Recording openRecording(const char *path) {
-    Recording r = {path, NULL, {0}, {NULL, -1.0, -1, 0, 0, 0, 0}, -1};
+    Recording r = {path, NULL, {0}, {NULL, -1.0, -1, 0, 0, 0, 0, 0}, -1};
     const int fd = open(path, O_RDONLY);
     if (fd < 0) fail("%s: %s", path, strerror(errno));
     struct stat s;

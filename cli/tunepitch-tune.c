@@ -99,7 +99,7 @@ int main(int argc, char **argv) {
     }
 
     double rate = o.rate;
-    Recording recording = {NULL, NULL, {0}, {NULL, -1.0, -1, 0, 0, 0, 0}, -1};
+    Recording recording = {NULL, NULL, {0}, {NULL, -1.0, -1, 0, 0, 0, 0, 0}, -1};
     if (o.input != NULL && !o.fromStdin) {
         recording = openRecording(o.input);
         rate = recording.info.samplerate;

@@ -388,6 +388,8 @@ def hostile(cuts):
     exponent = aiff.index(b"COMM") + 16  # the 80-bit rate: exponent, then mantissa
     rows.append(("an AIFF whose rate is 0", "rate0.aiff", bytes(aiff[:exponent + 2]) + bytes(8) +
                  bytes(aiff[exponent + 10:]), "the AIFF header gives a sample rate of 0 Hz"))
+    rows.append(("an AIFF whose SSND chunk is named otherwise", "nossnd.aiff", bytes(aiff).replace(b"SSND", b"SSNX"),
+                 "the AIFF header holds no chunk of audio (SSND)"))
     au = whole["au"]
     rows.append(("an AU whose data offset is 2^32-1", "offset.au", au[:4] + b"\xff" * 4 + au[8:],
                  "the start of the audio at byte 4294967295, past the end of the file"))
