@@ -46,7 +46,7 @@ typedef struct {
 } Row;
 
 #define ROW(what, bytes, size, stop, format, rate, channels, start, end, ends, chunk, audio) \
-  { what, bytes, sizeof bytes - 1, size, stop, format, rate, channels, start, end, ends, chunk, audio }
+  { what, bytes, sizeof(bytes) - 1, size, stop, format, rate, channels, start, end, ends, chunk, audio }
 
 static const unsigned long long MAX = ULLONG_MAX;
 
