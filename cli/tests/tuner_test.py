@@ -591,13 +591,14 @@ def bad_input(tuner, directory, check):
         w.setframerate(rate)
         block = struct.pack(f"<{len(one)}h", *one)
         w.writeframes(block * (seconds // period))
-    process = subprocess.Popen([tuner, "--trace", long_wav], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    process.stdout.readline()  # it has started reading
-    process.send_signal(signal.SIGINT)
-    out, err = process.communicate()
-    times = [float(line.split()[0]) for line in out.decode().splitlines()]
-    check("SIGINT while a file is read stops it at once (exit 130)", process.returncode == 130 and times
-          and times[-1] < seconds / 2 and err == b"", f"exit {process.returncode}, last {times[-1:]}, {err!r}")
+    for stop in (signal.SIGINT, signal.SIGTERM):
+        process = subprocess.Popen([tuner, "--trace", long_wav], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        first = process.stdout.readline()  # it has started reading
+        process.send_signal(stop)
+        out, err = process.communicate()
+        times = [float(line.split()[0]) for line in (first + out).decode().splitlines()]
+        check(f"{stop.name} while a file is read stops it at once (exit 130)", process.returncode == 130 and times
+              and times[-1] < seconds / 2 and err == b"", f"exit {process.returncode}, last {times[-1:]}, {err!r}")
 
     # No input named: the default capture device.  Where there is none, one
     # line says so, with none of PortAudio's probing of ALSA and JACK.  (ALSA
