@@ -470,6 +470,8 @@ def bad_input(tuner, directory, check):
         ("two inputs", [path, path], None, 2, "one input"),
         ("--rate and --channels with a file", ["--rate", "44100", path], None, 2, "are for standard input"),
         ("--device with a file", ["--device", "1", path], None, 2, "--device is for a capture device"),
+        ("--channels with a capture device", ["--channels", "2"], None, 2, "--channels is for standard input"),
+        ("--rate with --tone", ["--tone", "--rate", "48000"], None, 2, "--rate is for standard input (-) or a capture"),
         ("--tone with an input", ["--tone", "C4", path], None, 2, "--tone takes no input"),
         ("a note name --tone cannot read", ["--tone", "H4"], None, 2, "--tone H4: not a note name"),
         # The ranges are the engine's; each number is plain decimal.
