@@ -22,16 +22,20 @@
 #define PI 3.14159265358979323846
 
 static void startPortAudio(void) {
+    const sigset_t mask = tuneHoldInterrupts();
     const int saved = quietStart();
     const PaError e = Pa_Initialize();
     quietEnd(saved);
+    tuneReleaseInterrupts(mask);
     if (e != paNoError) fail("cannot start PortAudio: %s", Pa_GetErrorText(e));
 }
 
 static void stopPortAudio(void) {
+    const sigset_t mask = tuneHoldInterrupts();
     const int saved = quietStart();
     Pa_Terminate();
     quietEnd(saved);
+    tuneReleaseInterrupts(mask);
 }
 
 /* PortAudio's failures end the program after PortAudio has ended. */
@@ -87,7 +91,7 @@ static PaDeviceIndex chooseDevice(const char *wanted, int input) {
     }
     PaDeviceIndex found = paNoDevice;
     int matches = 0;
-    for (PaDeviceIndex d = 0; d < count && !tuneInterrupted; ++d) {
+    for (PaDeviceIndex d = 0; d < count; ++d) {
         const PaDeviceInfo *info = Pa_GetDeviceInfo(d);
         if (channelsOf(info, input) < 1 || !containsIgnoringCase(info->name, wanted)) continue;
         if (strcmp(info->name, wanted) == 0) return d;
@@ -147,10 +151,12 @@ static PaStreamParameters parameters(PaDeviceIndex device, int input, int channe
 static PaStream *openStream(PaDeviceIndex device, int input, int channels, double rate, unsigned long frames) {
     const PaStreamParameters p = parameters(device, input, channels);
     PaStream *stream = NULL;
+    const sigset_t mask = tuneHoldInterrupts();
     const int saved = quietStart();
     PaError e = Pa_OpenStream(&stream, input ? &p : NULL, input ? NULL : &p, rate, frames, paNoFlag, NULL, NULL);
     if (e == paNoError) e = Pa_StartStream(stream);
     quietEnd(saved);
+    tuneReleaseInterrupts(mask);
     if (e != paNoError) failAudio("cannot open %s: %s", Pa_GetDeviceInfo(device)->name, Pa_GetErrorText(e));
     return stream;
 }
@@ -162,9 +168,11 @@ double captureRate(const char *wanted, double asked) {
     double rate = rateOf(info);
     if (asked > 0.0) {
         const PaStreamParameters p = parameters(device, 1, 1);
+        const sigset_t mask = tuneHoldInterrupts();
         const int saved = quietStart();
         const PaError e = Pa_IsFormatSupported(&p, NULL, asked);
         quietEnd(saved);
+        tuneReleaseInterrupts(mask);
         if (e == paFormatIsSupported)
             rate = asked;
         else

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +28,17 @@ void tuneCatchInterrupts(void) {
     sigaction(SIGINT, &action, NULL);
     sigaction(SIGTERM, &action, NULL);
 }
+
+sigset_t tuneHoldInterrupts(void) {
+    sigset_t held, saved;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, &saved);
+    return saved;
+}
+
+void tuneReleaseInterrupts(sigset_t saved) { pthread_sigmask(SIG_SETMASK, &saved, NULL); }
 
 static void say(const char *format, va_list arguments) {
     fputs("tunepitch-tune: ", stderr);

@@ -34,6 +34,17 @@ extern volatile sig_atomic_t tuneInterrupted;
  * Call once, from the main thread, before the first loop. */
 void tuneCatchInterrupts(void);
 
+/* SIGINT and SIGTERM held back from the calling thread until
+ * tuneReleaseInterrupts(), for the calls that start or end another
+ * library's threads (PortAudio's hosts, JACK's client): those threads
+ * inherit the mask, so that only the main thread takes the signals, and
+ * no setup is cut short by one.  A signal that arrives meanwhile is taken
+ * on release. */
+sigset_t tuneHoldInterrupts(void);
+
+/* The mask from before tuneHoldInterrupts(). */
+void tuneReleaseInterrupts(sigset_t saved);
+
 /* "tunepitch-tune: " and the printf-style message on standard error, then
  * exit status 1.  Never returns. */
 TUNE_PRINTF(1, 2) TUNE_NORETURN void fail(const char *format, ...);

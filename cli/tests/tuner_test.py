@@ -27,6 +27,7 @@ import time
 import wave
 
 import audio  # tests/support, on PYTHONPATH
+import jack
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -626,6 +627,22 @@ def bad_input(tuner, directory, check):
           f"exit {code}, {lines[:1]} {err!r}")
 
 
+def jack_server(env, rate):
+    """A JACK server of the test's own on the dummy driver, once a client
+    reaches it; None where there is no jackd or it cannot start one."""
+    if not (shutil.which("jackd") and shutil.which("jack_lsp")):
+        return None
+    server = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r",
+                               str(rate)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
+        if server.poll() is not None or time.monotonic() > deadline:
+            jack.stop([server])
+            return None
+        time.sleep(0.1)
+    return server
+
+
 def lines_within(stream, count, seconds):
     """Up to `count` lines of a process's output, as they come, for at
     most `seconds` in all."""
@@ -766,6 +783,25 @@ def devices(tuner, directory, check):
                                     errors="replace", timeout=20)
             check(f"{what} fails clearly", result.returncode == 1 and says in result.stderr
                   and result.stderr.startswith("tunepitch-tune: "), f"exit {result.returncode}, {result.stderr!r}")
+
+        # A device held to one rate, a JACK server's: asked for another, it
+        # says so and is tuned at its own.
+        env = jack.environment(pulse.env, "tunepitch-tune")
+        server = jack_server(env, 44100)
+        if server is not None:
+            try:
+                tuning = subprocess.Popen([tuner, "--list", "--rate", "48000", "--device", "system"], env=env,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                said = lines_within(tuning.stderr, 1, 60)
+                tuning.send_signal(signal.SIGINT)
+                tuning.wait()
+                check("--rate 48000 on a device held to 44100 Hz says so and tunes at 44100",
+                      tuning.returncode == 130 and said and "system does not open at 48000 Hz" in said[0]
+                      and "tuning at its own 44100 Hz" in said[0], f"exit {tuning.returncode}, {said!r}")
+            finally:
+                jack.stop([server])
+        else:
+            print("skip the device held to one rate: no JACK server (Debian: jackd2; JACK takes at most 8 servers)")
 
         # --tone into the second sink, recorded from both monitors and
         # measured by the tuner: the note, in tune, in the second only.
