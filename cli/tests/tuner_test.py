@@ -787,7 +787,9 @@ def devices(tuner, directory, check):
         # A device held to one rate, a JACK server's: asked for another, it
         # says so and is tuned at its own.
         env = jack.environment(pulse.env, "tunepitch-tune")
-        server = jack_server(env, 44100)
+        # PortAudio's JACK host has a thread copy from a block that libjack
+        # has freed (ThreadSanitizer reports it), which is none of the tuner's.
+        server = None if os.environ.get("TUNEPITCH_SANITIZER") else jack_server(env, 44100)
         if server is not None:
             try:
                 tuning = subprocess.Popen([tuner, "--list", "--rate", "48000", "--device", "system"], env=env,
@@ -801,7 +803,8 @@ def devices(tuner, directory, check):
             finally:
                 jack.stop([server])
         else:
-            print("skip the device held to one rate: no JACK server (Debian: jackd2; JACK takes at most 8 servers)")
+            print("skip the device held to one rate: a sanitizer build, or no JACK server (Debian: jackd2; JACK "
+                  "takes at most 8 servers)")
 
         # --tone into the second sink, recorded from both monitors and
         # measured by the tuner: the note, in tune, in the second only.
