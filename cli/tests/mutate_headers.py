@@ -16,6 +16,8 @@ file that broke a rule (kept in the folder it names).
 import concurrent.futures
 import os
 import random
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -30,11 +32,10 @@ def seeds(directory):
     made = {}
     for kind in FORMATS:
         path = os.path.join(directory, f"seed.{kind}")
-        kind_args = ["-t", "wav", "-b", "16"] if kind == "wav" else ["-t", kind, "-b", "16"]
-        if kind == "rf64":  # sox writes RF64 only for large files; a WAV with its RIFF made RF64 by hand instead
-            kind_args = ["-t", "wav", "-b", "16"]
-        subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", *kind_args, path, "synth", "0.1", "sine", "440"],
-                       check=True)
+        # sox writes RF64 only past 4 GB: a WAV made RF64 by hand instead.
+        written = "wav" if kind == "rf64" else kind
+        subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-t", written, "-b", "16", path, "synth", "0.1", "sine",
+                        "440"], check=True)
         with open(path, "rb") as f:
             data = bytearray(f.read())
         if kind == "rf64":
@@ -45,7 +46,6 @@ def seeds(directory):
 
 def rf64_of(wav):
     """A WAV as RF64: a ds64 chunk with the sizes, the 32-bit ones all ones."""
-    import struct
     at = wav.index(b"data")
     size = struct.unpack("<I", wav[at + 4:at + 8])[0]
     ds64 = struct.pack("<QQQI", len(wav) + 36 - 8, size, size // 2, 0)
@@ -66,7 +66,7 @@ def mutate(data, rng):
             width = rng.choice((4, 8))
             value = rng.choice((2**(8 * width) - 1, 2**31, 2**63 if width == 8 else 2**32 - 7))
             data[at:at + width] = value.to_bytes(width, rng.choice(("little", "big")))
-    return bytes(data[:len(data)])
+    return bytes(data)
 
 
 def run(tuner, path):
@@ -122,6 +122,8 @@ def main():
           f"({os.path.basename(slowest[1])}); {len(bad)} broke a rule")
     for path, why, err in bad[:40]:
         print(f"  {path}: {why}: {err}")
+    if not bad:
+        shutil.rmtree(directory)
     sys.exit(1 if bad else 0)
 
 
