@@ -16,6 +16,7 @@ import math
 import os
 import random
 import re
+import select
 import shutil
 import signal
 import struct
@@ -26,6 +27,7 @@ import time
 import wave
 
 import audio  # tests/support, on PYTHONPATH
+import jack
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -276,16 +278,21 @@ def terminal(tuner, directory, check):
         print("skip the terminal: no tmux")
         return
     feeder = os.path.join(directory, "feed.py")
+    ended_note = os.path.join(directory, "note-seen")
     with open(feeder, "w") as f:
-        # Ended by Ctrl-C as arecord is, without a traceback on the screen.
-        f.write("import math, signal, struct, sys, time\n"
+        # In real time, as a microphone gives it, a tenth of a second at a
+        # time: the note until the test has seen its meter (a file says so),
+        # then silence.  Ended by Ctrl-C as arecord is, without a traceback
+        # on the screen.
+        f.write("import math, os, signal, struct, sys, time\n"
                 "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
-                "rate, hz = 44100, 440.0 * 2 ** (10 / 1200)\n"
-                "for second in range(3):\n"
-                "    block = b''.join(struct.pack('<h', int(12000 * math.sin(2 * math.pi * hz * n / rate))"
-                " if second == 0 else 0) for n in range(second * rate, (second + 1) * rate))\n"
-                "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(1)\n"
-                "time.sleep(30)\n")
+                "rate, hz, n = 44100, 440.0 * 2 ** (10 / 1200), 0\n"
+                "while True:\n"
+                "    gain = 0 if os.path.exists(sys.argv[1]) else 12000\n"
+                "    block = b''.join(struct.pack('<h', int(gain * math.sin(2 * math.pi * hz * i / rate)))"
+                " for i in range(n, n + rate // 10))\n"
+                "    n += rate // 10\n"
+                "    sys.stdout.buffer.write(block); sys.stdout.flush(); time.sleep(0.1)\n")
     # 2^30 frames of 16-bit audio at 8 kHz, a day and a half: A4 for a
     # second, then a hole in the file, which takes no disk and reads as
     # digital silence.  Read as fast as it decodes, it still takes the
@@ -308,30 +315,35 @@ def terminal(tuner, directory, check):
     subprocess.run([*tmux, "new-session", "-d", "-s", "idle", "sleep 600"], check=True)
     windows = iter(range(1, 100))
 
-    def shown(command, pattern, seconds, say):
-        """Runs `command` in an 80 by 5 window; once `pattern` is on the
-        screen (checked as `say`), Ctrl-C, and the screen once the shell
-        says the exit status, or after `seconds`."""
+    # Each wait ends once the screen shows what it waits for; the deadline
+    # only bounds a failure, far beyond a loaded machine's delays.
+    patience = 60
+
+    def shown(command, steps):
+        """Runs `command` in an 80 by 5 window; waits for each step's
+        pattern on the screen (checked as the step says), then does the
+        step's action; then Ctrl-C, and the screen once the shell says the
+        exit status."""
         session = f"window-{next(windows)}"
         subprocess.run([*tmux, "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
-                        f"trap : INT; {command}; echo exit $?; sleep 30"], check=True)
+                        f"trap : INT; {command}; echo exit $?; sleep 600"], check=True)
 
-        def wait_for(pattern, seconds):
-            text = ""
-            for _ in range(int(seconds * 10)):
+        def wait_for(pattern):
+            deadline = time.monotonic() + patience
+            while True:
                 text = subprocess.run([*tmux, "capture-pane", "-p", "-t", session], capture_output=True,
                                       text=True).stdout
-                if re.search(pattern, text, re.M):
-                    break
+                if re.search(pattern, text, re.M) or time.monotonic() > deadline:
+                    return text
                 time.sleep(0.1)
-            return text
 
         try:
-            for want, what in zip(pattern, say):
-                text = wait_for(want, 4)
+            for want, what, then in steps:
+                text = wait_for(want)
                 check(what, re.search(want, text, re.M) and "exit" not in text, repr(text))
+                then()
             subprocess.run([*tmux, "send-keys", "-t", session, "C-c"])
-            return wait_for(r"^exit", seconds)
+            return wait_for(r"^exit")
         finally:
             subprocess.run([*tmux, "kill-session", "-t", session])
 
@@ -339,17 +351,54 @@ def terminal(tuner, directory, check):
         # A4 + 10 cents is 442.55 Hz; the needle two cells (5 cents each) right of the centre.
         meter = r"^A4 +442\.5\d Hz +\+(9\.\d|10\.\d) c +\[-{10}\|-\*-{8}\]"
         ended = r"^-(\^C)?\nexit 130$"
-        text = shown(f"{sys.executable} {feeder} | {tuner} --rate 44100 --channels 1 -", [meter, r"^-$"], 3,
-                     ["the terminal shows one meter line while the note sounds", "the meter says - once the note has ended"])
+        def end_note():
+            with open(ended_note, "w"):
+                pass
+
+        text = shown(f"{sys.executable} {feeder} {ended_note} | {tuner} --rate 44100 --channels 1 -",
+                     [(meter, "the terminal shows one meter line while the note sounds", end_note),
+                      (r"^-$", "the meter says - once the note has ended", lambda: None)])
         check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
         # The file decodes far faster than tmux is polled: the "-" seen may be the
         # one drawn before the first analysis, and Ctrl-C may land on A4's meter.
-        text = shown(f"{tuner} {recording}", [r"^-$"], 5, ["a long recording on the terminal shows the meter"])
+        text = shown(f"{tuner} {recording}", [(r"^-$", "a long recording on the terminal shows the meter", lambda: None)])
         ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
         check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
               re.search(ended_any, text, re.M), repr(text))
     finally:
         subprocess.run([*tmux, "kill-server"])
+
+
+def hostile(cuts):
+    """(what, file name, content, what the message holds) for headers a
+    fuzzer finds: sizes of 2^63 and more, a chunk walk that would stop
+    advancing, a rate of 0, a wild offset, samples that are all NaN."""
+    whole = {kind: open(path, "rb").read() for kind, path, _ in cuts}
+    w64, rf64 = bytearray(whole["w64"]), bytearray(whole["rf64"])
+    w64_data = w64.index(b"data") + 16  # the data chunk's 64-bit size
+    rows = []
+    for size in (2**63 - 1, 2**63 + 16):
+        for kind, content, at in (("w64", w64, w64_data), ("rf64", rf64, 28)):  # RF64's in its ds64 chunk
+            cut = content[: len(content) // 2]
+            rows.append((f"a cut {kind.upper()} whose data size is {size:#x}", f"size-{size:x}.{kind}",
+                         bytes(cut[:at]) + struct.pack("<Q", size) + bytes(cut[at + 8:]), "truncated"))
+    # The first chunk's size 2^64-1: rounded up to a multiple of 8, a step of 0.
+    rows.append(("a Wave64 chunk of 2^64-1 bytes", "huge.w64", bytes(w64[:56]) + b"\xff" * 8 + bytes(w64[64:]),
+                 "a chunk before the audio runs to byte 18446744073709551615"))
+    aiff = bytearray(whole["aiff"])
+    exponent = aiff.index(b"COMM") + 16  # the 80-bit rate: exponent, then mantissa
+    rows.append(("an AIFF whose rate is 0", "rate0.aiff", bytes(aiff[:exponent + 2]) + bytes(8) +
+                 bytes(aiff[exponent + 10:]), "the AIFF header gives a sample rate of 0 Hz"))
+    rows.append(("an AIFF whose SSND chunk is named otherwise", "nossnd.aiff", bytes(aiff).replace(b"SSND", b"SSNX"),
+                 "the AIFF header holds no chunk of audio (SSND)"))
+    au = whole["au"]
+    rows.append(("an AU whose data offset is 2^32-1", "offset.au", au[:4] + b"\xff" * 4 + au[8:],
+                 "the start of the audio at byte 4294967295, past the end of the file"))
+    nan = struct.pack("<f", math.nan) * 4410
+    rows.append(("a float WAV of nothing but NaN", "nan.wav", b"RIFF" + struct.pack("<I", 36 + len(nan)) + b"WAVE"
+                 + b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, 44100, 4 * 44100, 4, 32) + b"data"
+                 + struct.pack("<I", len(nan)) + nan, "every sample of its 4410 frames is NaN"))
+    return rows
 
 
 def bad_input(tuner, directory, check):
@@ -422,6 +471,8 @@ def bad_input(tuner, directory, check):
         ("two inputs", [path, path], None, 2, "one input"),
         ("--rate and --channels with a file", ["--rate", "44100", path], None, 2, "are for standard input"),
         ("--device with a file", ["--device", "1", path], None, 2, "--device is for a capture device"),
+        ("--channels with a capture device", ["--channels", "2"], None, 2, "--channels is for standard input"),
+        ("--rate with --tone", ["--tone", "--rate", "48000"], None, 2, "--rate is for standard input (-) or a capture"),
         ("--tone with an input", ["--tone", "C4", path], None, 2, "--tone takes no input"),
         ("a note name --tone cannot read", ["--tone", "H4"], None, 2, "--tone H4: not a note name"),
         # The ranges are the engine's; each number is plain decimal.
@@ -437,10 +488,23 @@ def bad_input(tuner, directory, check):
              ("--channels", "1e0", ["--rate", "44100", "-"]), ("--channels", "0x2", ["--rate", "44100", "-"]),
              ("--channel", "1.0", [path]), ("--transpose", "+2", [path]), ("--transpose", "2.0", [path])]]
     rows += [(f"an {kind.upper()} cut in half", [half], None, 1, "truncated") for kind, _, half in cuts]
+    rows += [(what, [made(name, content)], None, 1, says) for what, name, content, says in hostile(cuts)]
+    rows += [
+        ("empty standard input", ["--rate", "44100", *stdin], b"", 1, "standard input: no audio"),
+        ("a closed standard input", ["--rate", "44100", *stdin], None, 1, "standard input is closed"),
+    ]
     for what, args, stdin_bytes, status, says in rows:
-        code, lines, err = audio.tune(tuner, "--list", *args, stdin=stdin_bytes)
+        command = [tuner, "--list", *args]
+        if what == "a closed standard input":
+            command = ["sh", "-c", '"$@" <&-', "-", *command]
+        # A hang (a chunk walk that stops advancing) fails here, not at ctest's timeout.
+        try:
+            result = subprocess.run(command, input=stdin_bytes, capture_output=True, timeout=60)
+            code, out, err = result.returncode, result.stdout, result.stderr.decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            code, out, err = "none: still running after 60 s", b"", ""
         check(f"{what} fails clearly", code == status and err.startswith("tunepitch-tune: ") and says in err
-              and not lines, f"exit {code}, {err!r}")
+              and not out, f"exit {code}, {err!r}")
 
     # Through a FIFO: WAV reads as from a file; a format that needs seeking
     # says that a pipe cannot carry it.
@@ -530,13 +594,14 @@ def bad_input(tuner, directory, check):
         w.setframerate(rate)
         block = struct.pack(f"<{len(one)}h", *one)
         w.writeframes(block * (seconds // period))
-    process = subprocess.Popen([tuner, "--trace", long_wav], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    process.stdout.readline()  # it has started reading
-    process.send_signal(signal.SIGINT)
-    out, err = process.communicate()
-    times = [float(line.split()[0]) for line in out.decode().splitlines()]
-    check("SIGINT while a file is read stops it at once (exit 130)", process.returncode == 130 and times
-          and times[-1] < seconds / 2 and err == b"", f"exit {process.returncode}, last {times[-1:]}, {err!r}")
+    for stop in (signal.SIGINT, signal.SIGTERM):
+        process = subprocess.Popen([tuner, "--trace", long_wav], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        first = process.stdout.readline()  # it has started reading
+        process.send_signal(stop)
+        out, err = process.communicate()
+        times = [float(line.split()[0]) for line in (first + out).decode().splitlines()]
+        check(f"{stop.name} while a file is read stops it at once (exit 130)", process.returncode == 130 and times
+              and times[-1] < seconds / 2 and err == b"", f"exit {process.returncode}, last {times[-1:]}, {err!r}")
 
     # No input named: the default capture device.  Where there is none, one
     # line says so, with none of PortAudio's probing of ALSA and JACK.  (ALSA
@@ -560,6 +625,34 @@ def bad_input(tuner, directory, check):
     code, lines, err = audio.tune(tuner, "--help")
     check("--help prints the usage and exits 0", code == 0 and lines and lines[0][0] == "usage:" and err == "",
           f"exit {code}, {lines[:1]} {err!r}")
+
+
+def jack_server(env, rate):
+    """A JACK server of the test's own on the dummy driver, once a client
+    reaches it; None where there is no jackd or it cannot start one."""
+    if not (shutil.which("jackd") and shutil.which("jack_lsp")):
+        return None
+    server = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r",
+                               str(rate)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
+        if server.poll() is not None or time.monotonic() > deadline:
+            jack.stop([server])
+            return None
+        time.sleep(0.1)
+    return server
+
+
+def lines_within(stream, count, seconds):
+    """Up to `count` lines of a process's output, as they come, for at
+    most `seconds` in all."""
+    lines, deadline = [], time.monotonic() + seconds
+    while len(lines) < count and select.select([stream], [], [], max(0.0, deadline - time.monotonic()))[0]:
+        line = stream.readline()
+        if not line:
+            break
+        lines.append(line)
+    return lines
 
 
 class PulseAudio:
@@ -586,13 +679,24 @@ class PulseAudio:
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
              "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                break
-            time.sleep(0.1)
+        self.wait(lambda: subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0,
+                  "the PulseAudio daemon to answer")
         for sink in self.SINKS:
             subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={sink}"], env=self.env,
                            check=True, capture_output=True)
+
+    def wait(self, condition, what, seconds=60):
+        """Polls `condition` until it holds; the deadline only bounds a failure."""
+        deadline = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"waited {seconds} s for {what}")
+            time.sleep(0.05)
+
+    def capturing(self):
+        """The streams that record from a source now."""
+        return len(subprocess.run(["pactl", "list", "short", "source-outputs"], env=self.env, capture_output=True,
+                                  text=True).stdout.splitlines())
 
     def record(self, sink, seconds):
         """Raw 44.1 kHz stereo from a sink's monitor, started now."""
@@ -618,14 +722,18 @@ def devices(tuner, directory, check):
             sys.exit(SKIP)
         listed = {}
         for line in result.stdout.splitlines()[1:]:
-            number, inputs, outputs, rate, _default, name = line.split(None, 5)
-            listed[name] = (int(number), int(inputs), int(outputs), float(rate))
+            number, inputs, outputs, rate, default, name = line.split(None, 5)
+            listed[name] = (int(number), int(inputs), int(outputs), float(rate), default)
         if "tp_second_monitor" not in listed:
             print(f"skipped: ALSA shows no PulseAudio device (Debian: libasound2-plugins): {result.stdout!r}")
             sys.exit(SKIP)
         check("--list-devices lists each sink and monitor with its number, channels and rate",
               all(n in listed and listed[n][1] > 0 and listed[n][2] > 0 and listed[n][3] == 44100
                   for s in pulse.SINKS for n in (s, s + "_monitor")), result.stdout)
+        marks = [listed[n][4] for n in listed]
+        check("--list-devices marks one default capture and one default playback device",
+              sum("in" in m.split(",") for m in marks) == 1 and sum("out" in m.split(",") for m in marks) == 1,
+              result.stdout)
 
         # Two notes at once, one in each sink (left and right apart in the
         # second); the tuner hears what the device it is given carries.
@@ -640,21 +748,31 @@ def devices(tuner, directory, check):
             ("--device NUMBER of the second monitor, --channel 2",
              ["--device", str(listed["tp_second_monitor"][0]), "--channel", "2"], ["E4"]),
             ("--device tp_first_monitor", ["--device", "tp_first_monitor"], ["A3"]),
+            ("--rate 48000 --device tp_first_monitor (opened at the rate asked)",
+             ["--rate", "48000", "--device", "tp_first_monitor"], ["A3"]),
+            # PulseAudio's default source is the first sink's monitor.
+            ("no --device: the default capture device", [], ["A3"]),
         ]
         for what, options, want in rows:
+            streams = pulse.capturing()
             tuning = subprocess.Popen([tuner, "--list", *options], env=pulse.env, stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE, text=True)
-            time.sleep(1.0)
+            # Played once the tuner records, and stopped once it has listed
+            # as many notes as were played (a device's notes are written as
+            # they end).
+            pulse.wait(lambda: pulse.capturing() > streams or tuning.poll() is not None, "the tuner to record")
             players = [subprocess.Popen(["paplay", "-d", s, f], env=pulse.env) for s, f in
                        (("tp_first", first), ("tp_second", second))]
             for p in players:
                 p.wait()
-            time.sleep(0.3)
+            listed = lines_within(tuning.stdout, len(want), 60)
             tuning.send_signal(signal.SIGINT)
-            out, err = tuning.communicate()
+            tuning.wait()
+            # What the line reader holds is read with the rest.
+            out, err = "".join(listed) + tuning.stdout.read(), tuning.stderr.read()
             names = [l.split()[1] for l in out.splitlines()]
-            check(f"{what} hears {' '.join(want)}", tuning.returncode == 130 and names == want,
-                  f"exit {tuning.returncode}, {out!r} {err!r}")
+            check(f"{what} hears {' '.join(want)}", tuning.returncode == 130 and names == want
+                  and "--rate" not in err, f"exit {tuning.returncode}, {out!r} {err!r}")
         for what, options, says in [
             ("--device tp_ (two devices match)", ["--device", "tp_"], "match"),
             ("--device 99 (no such number)", ["--device", "99"], "no device has that number"),
@@ -665,6 +783,28 @@ def devices(tuner, directory, check):
                                     errors="replace", timeout=20)
             check(f"{what} fails clearly", result.returncode == 1 and says in result.stderr
                   and result.stderr.startswith("tunepitch-tune: "), f"exit {result.returncode}, {result.stderr!r}")
+
+        # A device held to one rate, a JACK server's: asked for another, it
+        # says so and is tuned at its own.
+        env = jack.environment(pulse.env, "tunepitch-tune")
+        # PortAudio's JACK host has a thread copy from a block that libjack
+        # has freed (ThreadSanitizer reports it), which is none of the tuner's.
+        server = None if os.environ.get("TUNEPITCH_SANITIZER") else jack_server(env, 44100)
+        if server is not None:
+            try:
+                tuning = subprocess.Popen([tuner, "--list", "--rate", "48000", "--device", "system"], env=env,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                said = lines_within(tuning.stderr, 1, 60)
+                tuning.send_signal(signal.SIGINT)
+                tuning.wait()
+                check("--rate 48000 on a device held to 44100 Hz says so and tunes at 44100",
+                      tuning.returncode == 130 and said and "system does not open at 48000 Hz" in said[0]
+                      and "tuning at its own 44100 Hz" in said[0], f"exit {tuning.returncode}, {said!r}")
+            finally:
+                jack.stop([server])
+        else:
+            print("skip the device held to one rate: a sanitizer build, or no JACK server (Debian: jackd2; JACK "
+                  "takes at most 8 servers)")
 
         # --tone into the second sink, recorded from both monitors and
         # measured by the tuner: the note, in tune, in the second only.

@@ -1,0 +1,45 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * What the engine's display shows, written three ways: a meter line
+ * redrawn on a terminal, one line per note when it ends (--list), or one
+ * line per change of the display (--trace); the last two also as JSON.
+ */
+#ifndef TUNEPITCH_TUNE_OUTPUT_H
+#define TUNEPITCH_TUNE_OUTPUT_H
+
+#include <stddef.h>
+
+#include "tunepitch_tuner.h"
+
+/* The most analyses a note keeps for its medians in --list: 6 minutes. */
+#define MAX_NOTE_ANALYSES 65536
+
+enum OutputMode { METER, LIST, TRACE };
+
+typedef struct {
+    enum OutputMode mode;
+    int json;
+    int live; /* rows are flushed as written: the input is a device or a pipe, heard as it sounds */
+    /* The note being listed, as the engine named it at its onset. */
+    int sounding;
+    unsigned long notes;
+    char name[TUNEPITCH_TUNER_NAME_SIZE];
+    int midiNote;
+    double onset, loudest;
+    double hz[MAX_NOTE_ANALYSES], cents[MAX_NOTE_ANALYSES];
+    size_t heard;
+    char last[96]; /* the display's latest line, drawn or traced */
+    int drawn;     /* a meter line is on the terminal */
+} Output;
+
+/* Writes what the display `d` changes in `o`'s mode: a note that ends is
+ * listed, a changed meter line redrawn, a changed trace line written.
+ * `o` starts zeroed but for mode and json (it is large: keep it static).
+ * Writes fail as emit() does.  One thread. */
+void outputDisplay(Output *o, const TunepitchDisplay *d);
+
+/* Lists the note still sounding, ends the meter's line and closes standard
+ * output, checked. */
+void outputFinish(Output *o);
+
+#endif

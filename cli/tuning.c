@@ -1,0 +1,24 @@
+/* SPDX-License-Identifier: MIT */
+#include "tuning.h"
+
+void tuningFeed(Tuning *t, const float *mono, size_t count) {
+    const size_t hop = tunepitchTunerHop(t->tuner);
+    for (size_t at = 0; at < count; at += hop) {
+        const size_t n = count - at < hop ? count - at : hop;
+        if (tunepitchTunerProcess(t->tuner, mono + at, n) > 0)
+            outputDisplay(t->output, tunepitchTunerDisplay(t->tuner));
+    }
+}
+
+void toMono(const float *frames, size_t count, int channels, int channel, float *mono) {
+    for (size_t i = 0; i < count; ++i) {
+        const float *frame = frames + i * (size_t)channels;
+        if (channel > 0) {
+            mono[i] = frame[channel - 1];
+            continue;
+        }
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) sum += frame[c];
+        mono[i] = sum / (float)channels;
+    }
+}
