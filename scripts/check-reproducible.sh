@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the source release (scripts/source-release.sh) twice with
 # reprotest, which varies what the Reproducible Builds project varies: the
-# build path, time zone, locale, umask, clock, home, file order, CPU count
+# build path, time zone, locale, umask, home, file order, CPU count
 # and more, and with TUNEPITCH_REPRO_USER (an existing user; sudo), the
 # user too.  The npm registry is out of reach, so the PFFFT engine is
 # built from the release's own copy.  Each build installs every installed
@@ -40,7 +40,10 @@ for toolchain in x86_64-w64-mingw32 i686-w64-mingw32 x86_64-w64-mingw32-gcc i686
 done
 BUILD
 
-vary=()
+# Not the clock: under faketime ninja finds its manifest dirty for ever
+# (nothing built reads the time; the source release's own times are the
+# commit's).
+vary=(--vary=-time)
 [ -n "${TUNEPITCH_REPRO_USER:-}" ] && vary+=("--vary=user_group.available+=$TUNEPITCH_REPRO_USER:$TUNEPITCH_REPRO_USER")
 cd "$work"
-reprotest "${vary[@]}" --store-dir="$work/artifacts" "sh reproducible-build.sh" "out" -- null
+reprotest "${vary[@]}" --min-cpus="$(nproc)" --store-dir="$work/artifacts" -s "$source" "sh reproducible-build.sh" "out" -- null
