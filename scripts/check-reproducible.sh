@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the source release (scripts/source-release.sh) twice with
-# reprotest, which varies what the Reproducible Builds project varies: the
-# build path, time zone, locale, umask, home, file order, CPU count
-# and more, and with TUNEPITCH_REPRO_USER (an existing user; sudo), the
-# user too.  The npm registry is out of reach, so the PFFFT engine is
+# Builds the source release (scripts/source-release.sh, of HEAD) twice
+# with reprotest, which varies what the Reproducible Builds project
+# varies: the build path, time zone, locale, umask, home, file order, CPU
+# count and more, and with TUNEPITCH_REPRO_USER (an existing user; sudo)
+# the user too.  The npm registry is out of reach, so the PFFFT engine is
 # built from the release's own copy.  Each build installs every installed
-# file: the library, demo, tunepitch-tune and LV2 bundle, and the Windows
-# DLLs of clang and GCC for x86-64 and x86 with their import libraries and
-# debug files.  Fails, with diffoscope's report, unless both install the
-# same bytes.  Exits 77 without reprotest or diffoscope.
+# file: the shared and static libraries, the demo, tunepitch-tune and the
+# LV2 bundle, and the Windows DLLs of clang and GCC for x86-64 and x86 with
+# their import libraries and debug files.  Fails, with diffoscope's
+# report, unless both install the same bytes.  Not the Windows on ARM64
+# DLL, which zig links with its time in it (docs/platforms.md).  Exits 77
+# without reprotest or diffoscope.
 #   scripts/check-reproducible.sh [WORK_DIR]   (default: build/reproducible)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +37,7 @@ build() {
     DESTDIR="$PWD/out/$name" cmake --install "_build/$name" --prefix /usr >/dev/null
 }
 build native -DTUNEPITCH_FFT=pffft
+build static -DBUILD_SHARED_LIBS=OFF -DTUNEPITCH_BUILD_TUNER=OFF -DTUNEPITCH_BUILD_EXAMPLES=OFF
 for toolchain in x86_64-w64-mingw32 i686-w64-mingw32 x86_64-w64-mingw32-gcc i686-w64-mingw32-gcc; do
     build "$toolchain" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain.cmake" -DTUNEPITCH_BUILD_TUNER=OFF
 done
