@@ -84,9 +84,8 @@ if(TUNEPITCH_LIBRARY_TYPE STREQUAL "SHARED")
         # which takes kilobytes of a small alternate stack.
         tunepitch_link_option_if_accepted(tunepitch TUNEPITCH_LINKER_Z_NOW "-Wl,-z,now")
         tunepitch_link_option_if_accepted(tunepitch TUNEPITCH_LINKER_Z_RELRO "-Wl,-z,relro")
-        # -z defs catches an undefined symbol at link time; clang's sanitizer
-        # runtimes are linked into the executable only, so it cannot hold there.
-        if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND TUNEPITCH_SANITIZER_FLAGS))
+        # -z defs catches an undefined symbol at link time.
+        if(TUNEPITCH_CXX_Z_DEFS)
             tunepitch_link_option_if_accepted(tunepitch TUNEPITCH_LINKER_Z_DEFS "-Wl,-z,defs")
         endif()
     elseif(TUNEPITCH_BINARY_FORMAT STREQUAL "PE")

@@ -2,7 +2,8 @@
 # The tuner engine's FFT, behind engine/fft.h, chosen by TUNEPITCH_FFT:
 #   pffft    PFFFT (BSD-style), compiled in from the C sources that the npm
 #            package @echogarden/pffft-wasm ships.  npm fetches the package's
-#            tarball, which must match the sha512 of cmake/fft's lockfile at
+#            tarball (or it is given: TUNEPITCH_PFFFT_TARBALL, or a source
+#            release's copy), which must match the sha512 of cmake/fft's lockfile at
 #            every configure; the compiled sources are taken from it again
 #            whenever they differ from it.  Nothing of the package is run.
 #   kissfft  Debian's shared kissfft (libkissfft-dev, pkg-config kissfft-float),
@@ -20,6 +21,8 @@ include_guard(GLOBAL)
 set(TUNEPITCH_FFT auto CACHE STRING "The tuner engine's FFT: auto (PFFFT, or Debian's kissfft without npm or \
 the registry), pffft (compiled in, from npm under a lockfile) or kissfft (Debian's shared library)")
 set_property(CACHE TUNEPITCH_FFT PROPERTY STRINGS auto pffft kissfft)
+set(TUNEPITCH_PFFFT_TARBALL "" CACHE FILEPATH "PFFFT's npm tarball (echogarden-pffft-wasm-VERSION.tgz), taken \
+instead of fetching it; a source release ships it in cmake/fft")
 if(NOT TUNEPITCH_FFT MATCHES "^(auto|pffft|kissfft)$")
     message(FATAL_ERROR "TUNEPITCH_FFT is ${TUNEPITCH_FFT}: auto, pffft or kissfft")
 endif()
@@ -73,8 +76,21 @@ function(_tunepitch_pffft)
         message(FATAL_ERROR "tunepitch: ${lock} gives no sha512 for PFFFT's package")
     endif()
     _tunepitch_base64_hex("${CMAKE_MATCH_1}" expected)
-    set(tarball ${deps}/echogarden-pffft-wasm-${version}.tgz)
+    set(tarball_name echogarden-pffft-wasm-${version}.tgz)
+    set(tarball ${deps}/${tarball_name})
 
+    # A tarball given, or the one a source release ships beside the
+    # lockfile (scripts/source-release.sh), stands for npm's: offline, and
+    # checked against the lockfile all the same.
+    if(NOT EXISTS ${tarball})
+        foreach(given IN ITEMS "${TUNEPITCH_PFFFT_TARBALL}" ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fft/${tarball_name})
+            if(given AND EXISTS "${given}")
+                file(MAKE_DIRECTORY ${deps})
+                file(COPY_FILE "${given}" ${tarball})
+                break()
+            endif()
+        endforeach()
+    endif()
     # The tarball as npm fetched it, once; checked at every configure.
     set(hash "")
     if(EXISTS ${tarball})

@@ -4,6 +4,15 @@
 # and how a program built here finds the library it loads.  Everything else
 # asks these variables rather than the toolchain.
 
+# Sets a fact ON where the condition holds and OFF elsewhere.
+macro(tunepitch_fact name)
+    if(${ARGN})
+        set(${name} ON)
+    else()
+        set(${name} OFF)
+    endif()
+endmacro()
+
 if(TUNEPITCH_SANITIZER STREQUAL "address")
     set(TUNEPITCH_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -17,6 +26,12 @@ elseif(NOT TUNEPITCH_SANITIZER STREQUAL "")
 endif()
 add_compile_options(${TUNEPITCH_SANITIZER_FLAGS})
 add_link_options(${TUNEPITCH_SANITIZER_FLAGS})
+# Whether a shared object linked by each language's compiler can be held
+# to -z defs: clang links a sanitizer's runtime into the executable only,
+# so a shared object of its leaves the runtime's symbols undefined.
+foreach(language IN ITEMS C CXX)
+    tunepitch_fact(TUNEPITCH_${language}_Z_DEFS NOT (CMAKE_${language}_COMPILER_ID MATCHES "Clang" AND TUNEPITCH_SANITIZER_FLAGS))
+endforeach()
 
 if(DEFINED BUILD_SHARED_LIBS AND NOT BUILD_SHARED_LIBS)
     set(TUNEPITCH_LIBRARY_TYPE STATIC)
@@ -37,14 +52,6 @@ else()
 endif()
 check_symbol_exists(__GLIBC__ "stdio.h" TUNEPITCH_GLIBC)
 
-# Sets a fact ON where the condition holds and OFF elsewhere.
-macro(tunepitch_fact name)
-    if(${ARGN})
-        set(${name} ON)
-    else()
-        set(${name} OFF)
-    endif()
-endmacro()
 
 # No operating system: a microcontroller's firmware, with newlib.
 tunepitch_fact(TUNEPITCH_BARE_METAL CMAKE_SYSTEM_NAME STREQUAL "Generic")
@@ -76,10 +83,22 @@ endif()
 if(TUNEPITCH_BINARY_FORMAT STREQUAL "ELF")
     check_linker_flag(C "-Wl,--disable-new-dtags" TUNEPITCH_LINKER_OLD_DTAGS)
 endif()
+# The path is relative to the executable ($ORIGIN): an absolute one would
+# put the build folder into the binary, and so into its build ID, which
+# the install keeps when it removes the path.
 function(tunepitch_loads_at_run_time target)
     add_dependencies(${target} tunepitch)
     if(TUNEPITCH_BINARY_FORMAT STREQUAL "ELF")
-        set_target_properties(${target} PROPERTIES BUILD_RPATH $<TARGET_FILE_DIR:tunepitch>)
+        get_target_property(from ${target} RUNTIME_OUTPUT_DIRECTORY)
+        if(NOT from)
+            get_target_property(from ${target} BINARY_DIR)
+        endif()
+        get_target_property(to tunepitch LIBRARY_OUTPUT_DIRECTORY)
+        if(NOT to)
+            get_target_property(to tunepitch BINARY_DIR)
+        endif()
+        file(RELATIVE_PATH up "${from}" "${to}")
+        set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/${up}")
         if(TUNEPITCH_LINKER_OLD_DTAGS)
             target_link_options(${target} PRIVATE "-Wl,--disable-new-dtags")
         endif()

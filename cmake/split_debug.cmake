@@ -7,6 +7,11 @@ get_filename_component(dir "${TUNEPITCH_SPLIT_FILE}" DIRECTORY)
 get_filename_component(name "${TUNEPITCH_SPLIT_FILE}" NAME)
 set(debug "${dir}/.debug/${name}.debug")
 file(MAKE_DIRECTORY "${dir}/.debug")
+# GNU objcopy stamps a PE file it writes with SOURCE_DATE_EPOCH, or else
+# the time: the link's own stamp, 0, is kept unless a packager sets one.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} 0)
+endif()
 foreach(step IN ITEMS "--only-keep-debug;${TUNEPITCH_SPLIT_FILE};${debug}"
                       "--strip-unneeded;--remove-section=.comment;${TUNEPITCH_SPLIT_FILE}"
                       "--add-gnu-debuglink=${debug};${TUNEPITCH_SPLIT_FILE}")

@@ -5,9 +5,12 @@
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)
 set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
-set(CMAKE_C_FLAGS_INIT "${_cpu}")
-set(CMAKE_CXX_FLAGS_INIT "${_cpu}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${_cpu} ${_link} -L${CMAKE_CURRENT_LIST_DIR}")
+# Each function and object in a section of its own, and the sections no
+# one calls dropped at the link, as firmware is built: a firmware pays only
+# for the functions it calls.
+set(CMAKE_C_FLAGS_INIT "${_cpu} -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "${_cpu} -ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_cpu} ${_link} -L${CMAKE_CURRENT_LIST_DIR} -Wl,--gc-sections")
 # CMake's checks build archives: a program needs the startup file.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_FIND_ROOT_PATH /usr/lib/arm-none-eabi)

@@ -31,14 +31,44 @@ using tunepitch::Name;
 // Built for a target without threads (TUNEPITCH_SINGLE_THREADED, a
 // microcontroller's firmware), they are plain static buffers, shared by
 // every caller.
+//
+// MinGW's GCC emulates thread_local through winpthread, which takes heap
+// on a thread's first use and loses a TLS index at every unload.  There
+// the buffers are placed in the DLL's own TLS template (the .tls section,
+// which the loader copies for each thread, as for clang's native TLS) and
+// each thread's copy is found through its TEB.
 #if defined(TUNEPITCH_SINGLE_THREADED)
 #  define TUNEPITCH_THREAD_BUFFER constinit
 #elif defined(__GLIBC__)
 #  define TUNEPITCH_THREAD_BUFFER constinit thread_local __attribute__((tls_model("initial-exec")))
+#elif defined(_WIN32) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#  define TUNEPITCH_PE_TLS_TEMPLATE
+#  define TUNEPITCH_THREAD_BUFFER constinit __attribute__((section(".tls$TUNEPITCH")))
 #else
 #  define TUNEPITCH_THREAD_BUFFER constinit thread_local
 #endif
 using Buffer = char[tunepitch::maxNameLength + 1];
+
+#if defined(TUNEPITCH_PE_TLS_TEMPLATE)
+}  // namespace
+// The MinGW runtime's TLS directory (its first field the template's
+// address) and the slot the loader gave this DLL in each thread's array.
+extern "C" const __UINTPTR_TYPE__ _tls_used[];
+extern "C" unsigned long _tls_index;
+namespace {
+// This thread's copy of a buffer in the template.
+char *thisThreads(Buffer &buffer) {
+    char **slots;
+#  if defined(__x86_64__)
+    __asm__("movq %%gs:0x58, %0" : "=r"(slots));
+#  else
+    __asm__("movl %%fs:0x2c, %0" : "=r"(slots));
+#  endif
+    return slots[_tls_index] + (reinterpret_cast<__UINTPTR_TYPE__>(buffer) - _tls_used[0]);
+}
+#else
+char *thisThreads(Buffer &buffer) { return buffer; }
+#endif
 // Each named after its function.
 TUNEPITCH_THREAD_BUFFER Buffer approxFreqToPitchStringBuffer{};
 TUNEPITCH_THREAD_BUFFER Buffer midiNoteToPitchStringBuffer{};
@@ -51,7 +81,7 @@ TUNEPITCH_THREAD_BUFFER Buffer pitchStringToMidiPitchStringBuffer{};
 // each use of a thread-local variable may cost a call into the dynamic
 // loader.  The byte after the longest name is always a NUL.
 char *handOut(Buffer &buffer, Name name) {
-    char *p = buffer;
+    char *p = thisThreads(buffer);
     for (int i = 0; i < tunepitch::maxNameLength; ++i) p[i] = name[i];
     p[tunepitch::maxNameLength] = 0;
     return p;
