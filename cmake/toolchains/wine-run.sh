@@ -4,7 +4,8 @@
 # first use (tests start in parallel, so the making is locked).  Wine's
 # offers to install Mono and Gecko are turned off: nothing here needs them,
 # and with no display they would wait for ever.  Its menu builder, which
-# writes into $HOME, is off too.
+# writes into $HOME, is off too, and so is its debugger: a program that
+# crashes must end and fail its test, not wait in winedbg.
 # A 32-bit program where only 64-bit wine is installed fails here: wine64
 # would end at once with status 0, and the test would pass unrun.
 #   wine-run.sh PREFIX program.exe [arguments]
@@ -18,7 +19,7 @@ if [ "$machine" = "014c" ] && [ ! -x /usr/lib/wine/wine ]; then
     echo "wine-run.sh: $1 is a 32-bit program and this machine has no 32-bit wine (wine32:i386)" >&2
     exit 1
 fi
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
 wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
 mkdir -p "$prefix"
 flock "$prefix/.lock" sh -c '[ -f "$WINEPREFIX/.made" ] || { "$0" wineboot -u >/dev/null 2>&1; "${0%/*}/wineserver" -w 2>/dev/null || wineserver -w; touch "$WINEPREFIX/.made"; }' "$wine"
