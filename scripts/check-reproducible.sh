@@ -48,5 +48,11 @@ BUILD
 # commit's).
 vary=(--vary=-time)
 [ -n "${TUNEPITCH_REPRO_USER:-}" ] && vary+=("--vary=user_group.available+=$TUNEPITCH_REPRO_USER:$TUNEPITCH_REPRO_USER")
+# The host and domain names are varied in a user namespace, which some
+# machines refuse (a chroot, a container): then those two stay as they are.
+if ! unshare -r --uts true 2>/dev/null; then
+    echo "no user namespace here: the host and domain names are not varied"
+    vary+=(--vary=-domain_host)
+fi
 cd "$work"
 reprotest "${vary[@]}" --min-cpus="$(nproc)" --store-dir="$work/artifacts" -s "$source" "sh reproducible-build.sh" "out" -- null
