@@ -6,6 +6,10 @@
 # index, heap and handles each time a host unloads the DLL.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
 set(CMAKE_C_COMPILER clang)
+# The target's own binutils split the debug information, as for GCC: a
+# machine without Debian's unversioned llvm would otherwise get the host's
+# objcopy, which stamps the DLL with the time.
+find_program(CMAKE_OBJCOPY NAMES ${TUNEPITCH_MINGW_TRIPLE}-objcopy llvm-objcopy-14 llvm-objcopy)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${TUNEPITCH_MINGW_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${TUNEPITCH_MINGW_TRIPLE})
