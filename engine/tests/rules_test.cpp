@@ -212,6 +212,55 @@ std::vector<float> tailSwelling(double rate) {
     return out;
 }
 
+// A tone of the given harmonics' amplitudes at `cents(t)` from A1.
+template <class Cents>
+std::vector<float> lowA1(double seconds, double rate, Cents cents, const std::vector<double> &harmonics) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * hzOf(33, cents(t)) / rate;
+        double v = 0.0;
+        for (std::size_t h = 0; h < harmonics.size(); ++h)
+            v += harmonics[h] * std::sin(static_cast<double>(h + 1) * phase + 0.7 * static_cast<double>(h));
+        out[i] = static_cast<float>(0.3 * v);
+    }
+    return out;
+}
+
+// A1 gliding from 40 cents flat to 40 sharp in 0.3 s, then held: the
+// fundamental partial is read again from the new pitch, not through the
+// glide (which drags the reading 25 cents flat for 0.1 s).
+std::vector<float> lowNoteGlidingWithinItsName(double rate) {
+    return lowA1(1.6, rate, [](double t) { return -40.0 + 80.0 * std::clamp((t - 0.6) / 0.3, 0.0, 1.0); },
+                 {0.5, 1, 0.7, 0.5, 0.3});
+}
+
+// A1 whose fundamental is a fifth of its second partial, beside a 50 Hz
+// tone at -26 dBFS that beats with it in the partial's window: its phases
+// lie off their line, it is no string's, and the period shows (exact, the
+// note being harmonic) rather than a reading pulled 40 cents.
+std::vector<float> weakFundamentalBesideHum(double rate) {
+    return mixAt(lowA1(1.5, rate, [](double) { return 0.0; }, {0.2, 1, 0.7, 0.5, 0.3}), tone(50, 1.5, rate, -26), 0.0,
+                 rate);
+}
+
+// A1 whose fundamental is damped at 0.7 s (in 10 ms) while its second and
+// third partials ring on, beside a faint tone 25 cents sharp and 30 dB
+// under: the faded fundamental's window then holds the faint tone, and
+// the period shows rather than a reading 14 cents off.
+std::vector<float> fundamentalDamped(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.4 * rate));
+    const double f = hzOf(33), faint = hzOf(33, 25);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, damped = t < 0.7 ? 1.0 : std::exp(-(t - 0.7) / 0.01);
+        out[i] = static_cast<float>(0.3 * (damped * std::sin(2 * pi * f * t) + 0.6 * std::sin(4 * pi * f * t + 1) +
+                                           0.4 * std::sin(6 * pi * f * t + 2)) +
+                                    0.01 * std::sin(2 * pi * faint * t));
+    }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
@@ -229,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
                     RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
                     RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
-                    RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
+                    RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4},
+                    RuleCase{"JUMP_CENTS", 44100, lowNoteGlidingWithinItsName, {{"A1", 0.95, 1.6}}, 0.0, 1, 40.0, 5.0},
+                    RuleCase{"MAX_RESIDUAL", 44100, weakFundamentalBesideHum, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
+                    RuleCase{"FADED", 44100, fundamentalDamped, {{"A1", 0.1, 1.4}}, 0.0, 1, 0.0, 3.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
