@@ -261,27 +261,84 @@ std::vector<float> fundamentalDamped(double rate) {
     return out;
 }
 
+// A3 released: its fundamental and third harmonic die in 10 ms, its
+// second in 80 ms: the second, falling, is no A4.
+std::vector<float> releaseLeavingTheSecondHarmonic(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    const double f = hzOf(57);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, after = std::max(0.0, t - 0.5);
+        const double fast = std::exp(-after / 0.01), slow = std::exp(-after / 0.08);
+        out[i] = static_cast<float>(0.1 * (fast * std::sin(2 * pi * f * t) + slow * std::sin(4 * pi * f * t + 1) +
+                                           fast * std::sin(6 * pi * f * t + 2)));
+    }
+    return out;
+}
+
+// A4, then from 0.5 s a 6 kHz whistle 8 dB louder: with most of the
+// sound out of the band, what is left is no note to follow.
+std::vector<float> whistleOverANote(double rate) {
+    return mixAt(tone(440, 1.2, rate, -20, {1, 2}), tone(6000, 0.7, rate, -12), 0.5, rate);
+}
+
+// A5 over a tone an octave below at 0.6 of its amplitude that dies in
+// 0.15 s, rising in 50 ms: the octave below shows first, and the note's
+// own octave takes over within its first 0.3 s.
+std::vector<float> fadingOctaveBelow(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    const double f = hzOf(81);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] =
+            static_cast<float>(0.3 * std::min(1.0, t / 0.05) *
+                               (std::sin(2 * pi * f * t) + 0.6 * std::exp(-t / 0.15) * std::sin(pi * f * t + 0.3)));
+    }
+    return out;
+}
+
+// 100 Hz (G2 35 cents sharp, mains hum's second harmonic) plucked over
+// learned 50 Hz hum: a pitch of hum's that rises from the floor is a note.
+std::vector<float> pluckAtHumsPitch(double rate) {
+    return mixAt(hum(50, 1.5, rate, -45),
+                 shaped(tone(100, 1.0, rate, -10, {1, 2, 3}), rate, [](double t) { return std::exp(-t / 0.3); }), 0.5,
+                 rate);
+}
+
+// A4 with a click every 0.1 s: the display's median passes over each
+// click's readings.
+std::vector<float> clicksOverANote(double rate) {
+    auto out = tone(440, 1.2, rate, -20, {1, 2});
+    for (int k = 2; k < 12; ++k) out[static_cast<std::size_t>(0.1 * k * rate)] += 0.5f;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
-    testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
-                    RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
-                    RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
-                    RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
-                    RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
-                    RuleCase{"DECAY_RESTART_ANALYSES",
-                             44100,
-                             phraseEndingAnOctaveUp,
-                             {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
-                    RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
-                    RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
-                    RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
-                    RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
-                    RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
-                    RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
-                    RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4},
-                    RuleCase{"JUMP_CENTS", 44100, lowNoteGlidingWithinItsName, {{"A1", 0.95, 1.6}}, 0.0, 1, 40.0, 5.0},
-                    RuleCase{"MAX_RESIDUAL", 44100, weakFundamentalBesideHum, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
-                    RuleCase{"FADED", 44100, fundamentalDamped, {{"A1", 0.1, 1.4}}, 0.0, 1, 0.0, 3.0}),
+    testing::Values(
+        RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
+        RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
+        RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
+        RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
+        RuleCase{"DECAY_RESTART_ANALYSES",
+                 44100,
+                 phraseEndingAnOctaveUp,
+                 {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
+        RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
+        RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
+        RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
+        RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
+        RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
+        RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
+        RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"JUMP_CENTS", 44100, lowNoteGlidingWithinItsName, {{"A1", 0.95, 1.6}}, 0.0, 1, 40.0, 5.0},
+        RuleCase{"MAX_RESIDUAL", 44100, weakFundamentalBesideHum, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
+        RuleCase{"FADED", 44100, fundamentalDamped, {{"A1", 0.1, 1.4}}, 0.0, 1, 0.0, 3.0},
+        RuleCase{"RELEASE_DB", 44100, releaseLeavingTheSecondHarmonic, {{"A3", 0.05, 0.6}}, 0.0, 1},
+        RuleCase{"HOLD_SHARE", 44100, whistleOverANote, {{"A4", 0.05, 0.5}}, 0.65},
+        RuleCase{"OWN_ONSET_ANALYSES", 44100, fadingOctaveBelow, {{"A4", 0.05, 0.25}, {"A5", 0.35, 1.0}}, 0.0, 2},
+        RuleCase{"ONSET_RISE_DB", 44100, pluckAtHumsPitch, {{"G2", 0.6, 1.4}}, 0.0, 1},
+        RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
