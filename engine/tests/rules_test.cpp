@@ -312,6 +312,11 @@ std::vector<float> clicksOverANote(double rate) {
     return out;
 }
 
+// E2 struck, its fundamental 20 dB under the second partial: from 0.3 s
+// the display shows the fundamental partial, read afresh every few
+// analyses from a history kept at 11 kHz.
+std::vector<float> struckE2(double rate) { return struckString(hzOf(40), 0.0004, 0.05, 1.0, rate); }
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -338,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"HOLD_SHARE", 44100, whistleOverANote, {{"A4", 0.05, 0.5}}, 0.65},
         RuleCase{"OWN_ONSET_ANALYSES", 44100, fadingOctaveBelow, {{"A4", 0.05, 0.25}, {"A5", 0.35, 1.0}}, 0.0, 2},
         RuleCase{"ONSET_RISE_DB", 44100, pluckAtHumsPitch, {{"G2", 0.6, 1.4}}, 0.0, 1},
+        RuleCase{"REFINE_EVERY", 44100, struckE2, {{"E2", 0.3, 1.0}}, 0.0, 1, 600.0 * std::log2(1.0004), 2.0},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
