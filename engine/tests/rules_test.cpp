@@ -261,6 +261,14 @@ std::vector<float> fundamentalDamped(double rate) {
     return out;
 }
 
+// A1 without its fundamental (partials 2 to 5), beside a pure tone 45
+// cents sharp at -30 dBFS: the partial read at A1 is the tone's, too far
+// from the period to be the note's, and the period shows.
+std::vector<float> missingFundamentalBesideATone(double rate) {
+    return mixAt(lowA1(1.5, rate, [](double) { return 0.0; }, {0, 1, 0.7, 0.5, 0.3}),
+                 tone(hzOf(33, 45), 1.5, rate, -30), 0.0, rate);
+}
+
 // A3 released: its fundamental and third harmonic die in 10 ms, its
 // second in 80 ms: the second, falling, is no A4.
 std::vector<float> releaseLeavingTheSecondHarmonic(double rate) {
@@ -339,6 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"JUMP_CENTS", 44100, lowNoteGlidingWithinItsName, {{"A1", 0.95, 1.6}}, 0.0, 1, 40.0, 5.0},
         RuleCase{"MAX_RESIDUAL", 44100, weakFundamentalBesideHum, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
         RuleCase{"FADED", 44100, fundamentalDamped, {{"A1", 0.1, 1.4}}, 0.0, 1, 0.0, 3.0},
+        RuleCase{"AGREE_CENTS", 44100, missingFundamentalBesideATone, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
         RuleCase{"RELEASE_DB", 44100, releaseLeavingTheSecondHarmonic, {{"A3", 0.05, 0.6}}, 0.0, 1},
         RuleCase{"HOLD_SHARE", 44100, whistleOverANote, {{"A4", 0.05, 0.5}}, 0.65},
         RuleCase{"OWN_ONSET_ANALYSES", 44100, fadingOctaveBelow, {{"A4", 0.05, 0.25}, {"A5", 0.35, 1.0}}, 0.0, 2},
