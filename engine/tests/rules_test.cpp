@@ -325,6 +325,16 @@ std::vector<float> clicksOverANote(double rate) {
 // analyses from a history kept at 11 kHz.
 std::vector<float> struckE2(double rate) { return struckString(hzOf(40), 0.0004, 0.05, 1.0, rate); }
 
+// E4 struck with a piano's bass stretch (B = 0.004), its fundamental
+// 20 dB under the second partial: the weak readings its partials leave
+// far under it, near their semitone's edge, show nothing, and only E4
+// shows.
+std::vector<float> struckStretchedE4(double rate) { return struckString(hzOf(64), 0.004, 0.1, 1.0, rate); }
+
+// B4 struck with the same stretch: at first the partials leave no clean
+// dip, and what shows is B4, not A#4 50 cents flat.
+std::vector<float> struckStretchedB4(double rate) { return struckString(hzOf(71), 0.004, 0.1, 1.0, rate); }
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -353,6 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OWN_ONSET_ANALYSES", 44100, fadingOctaveBelow, {{"A4", 0.05, 0.25}, {"A5", 0.35, 1.0}}, 0.0, 2},
         RuleCase{"ONSET_RISE_DB", 44100, pluckAtHumsPitch, {{"G2", 0.6, 1.4}}, 0.0, 1},
         RuleCase{"REFINE_EVERY", 44100, struckE2, {{"E2", 0.3, 1.0}}, 0.0, 1, 600.0 * std::log2(1.0004), 2.0},
+        RuleCase{"weakNearEdge", 44100, struckStretchedE4, {{"E4", 0.3, 1.0}}, 0.0, 1},
+        RuleCase{"WEAK_HZ", 44100, struckStretchedB4, {{"B4", 0.3, 1.0}}, 0.0, 1},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
