@@ -338,7 +338,7 @@ std::vector<float> struckStretchedB4(double rate) { return struckString(hzOf(71)
 // A1 struck with three times a piano's bass stretch (B = 0.006): its
 // first readings repeat roughly, at A#1's edge, and wait; A1 shows, and
 // then its fundamental partial.
-std::vector<float> struckVeryStretchedA1(double rate) { return struckString(hzOf(33), 0.006, 0.3, 1.2, rate); }
+std::vector<float> veryStretchedA1(double rate) { return struckString(hzOf(33), 0.006, 0.3, 1.2, rate); }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
@@ -370,8 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"REFINE_EVERY", 44100, struckE2, {{"E2", 0.3, 1.0}}, 0.0, 1, 600.0 * std::log2(1.0004), 2.0},
         RuleCase{"weakNearEdge", 44100, struckStretchedE4, {{"E4", 0.3, 1.0}}, 0.0, 1},
         RuleCase{"WEAK_HZ", 44100, struckStretchedB4, {{"B4", 0.3, 1.0}}, 0.0, 1},
-        RuleCase{
-            "UNCLEAR_EXTRA", 44100, struckVeryStretchedA1, {{"A1", 0.75, 1.2}}, 0.0, 1, 600.0 * std::log2(1.006), 2.0},
+        RuleCase{"UNCLEAR_EXTRA", 44100, veryStretchedA1, {{"A1", 0.75, 1.2}}, 0.0, 1, 600.0 * std::log2(1.006), 2.0},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
