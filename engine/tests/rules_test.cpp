@@ -340,6 +340,11 @@ std::vector<float> struckStretchedB4(double rate) { return struckString(hzOf(71)
 // then its fundamental partial.
 std::vector<float> veryStretchedA1(double rate) { return struckString(hzOf(33), 0.006, 0.3, 1.2, rate); }
 
+// D1 struck with B = 0.004, its fundamental 24 dB under the second
+// partial: no dip is clean, and the weak readings, at first near D#1,
+// wait longer; only D1 shows.
+std::vector<float> weakD1(double rate) { return struckString(hzOf(26), 0.004, 0.03, 1.2, rate); }
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -371,6 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"weakNearEdge", 44100, struckStretchedE4, {{"E4", 0.3, 1.0}}, 0.0, 1},
         RuleCase{"WEAK_HZ", 44100, struckStretchedB4, {{"B4", 0.3, 1.0}}, 0.0, 1},
         RuleCase{"UNCLEAR_EXTRA", 44100, veryStretchedA1, {{"A1", 0.75, 1.2}}, 0.0, 1, 600.0 * std::log2(1.006), 2.0},
+        RuleCase{"WEAK_EXTRA", 44100, weakD1, {{"D1", 0.7, 1.2}}, 0.0, 1},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
