@@ -345,6 +345,22 @@ std::vector<float> veryStretchedA1(double rate) { return struckString(hzOf(33), 
 // wait longer; only D1 shows.
 std::vector<float> weakD1(double rate) { return struckString(hzOf(26), 0.004, 0.03, 1.2, rate); }
 
+// After 0.1 s of silence, A2 with eight harmonics, its fifth (a formant)
+// 13 dB over the others: the dips of the period's parts are looked for
+// only near their own lags, and A2 shows within 60 ms (looked for
+// wider, a neighbour's dip delays it).
+std::vector<float> formantAtTheFifth(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    const double f = hzOf(45);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double v = 0.0;
+        for (int h = 1; h <= 8; ++h) v += (h == 5 ? 0.7 : 0.15) * std::sin(2 * pi * f * h * t + 0.7 * (h - 1));
+        out[i] = static_cast<float>(0.1 * v);
+    }
+    return silence(0.1, rate) + out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -377,6 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"WEAK_HZ", 44100, struckStretchedB4, {{"B4", 0.3, 1.0}}, 0.0, 1},
         RuleCase{"UNCLEAR_EXTRA", 44100, veryStretchedA1, {{"A1", 0.75, 1.2}}, 0.0, 1, 600.0 * std::log2(1.006), 2.0},
         RuleCase{"WEAK_EXTRA", 44100, weakD1, {{"D1", 0.7, 1.2}}, 0.0, 1},
+        RuleCase{"PART_LOW", 44100, formantAtTheFifth, {{"A2", 0.16, 1.1}}, 0.0, 1},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
