@@ -361,6 +361,13 @@ std::vector<float> formantAtTheFifth(double rate) {
     return silence(0.1, rate) + out;
 }
 
+// A3 from 0.2 s to 0.6 s, 50 Hz hum 20 dB under it from 0.3 s on: once
+// the note ends, the hum that rose under it long ago is no note.
+std::vector<float> humLeftByANote(double rate) {
+    return mixAt(silence(0.2, rate) + tone(hzOf(57), 0.4, rate, -25, {1, 2, 3}) + silence(1.0, rate),
+                 hum(50, 1.3, rate, -45), 0.3, rate);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -394,6 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"UNCLEAR_EXTRA", 44100, veryStretchedA1, {{"A1", 0.75, 1.2}}, 0.0, 1, 600.0 * std::log2(1.006), 2.0},
         RuleCase{"WEAK_EXTRA", 44100, weakD1, {{"D1", 0.7, 1.2}}, 0.0, 1},
         RuleCase{"PART_LOW", 44100, formantAtTheFifth, {{"A2", 0.16, 1.1}}, 0.0, 1},
+        RuleCase{"HUM_WINDOW", 44100, humLeftByANote, {{"A3", 0.25, 0.6}}, 0.0, 1},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
