@@ -368,6 +368,11 @@ std::vector<float> humLeftByANote(double rate) {
                  hum(50, 1.3, rate, -45), 0.3, rate);
 }
 
+// C2 struck with B = 0.0015, its fundamental 34 dB under the second
+// partial: its weak readings wander between the partials' periods, agree
+// all the same, and C2 shows within 0.12 s.
+std::vector<float> weakC2(double rate) { return struckString(hzOf(36), 0.0015, 0.01, 1.2, rate); }
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -402,6 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"WEAK_EXTRA", 44100, weakD1, {{"D1", 0.7, 1.2}}, 0.0, 1},
         RuleCase{"PART_LOW", 44100, formantAtTheFifth, {{"A2", 0.16, 1.1}}, 0.0, 1},
         RuleCase{"HUM_WINDOW", 44100, humLeftByANote, {{"A3", 0.25, 0.6}}, 0.0, 1},
+        RuleCase{"WEAK_CENTS", 44100, weakC2, {{"C2", 0.12, 1.2}}, 0.0, 1},
         RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
