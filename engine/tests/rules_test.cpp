@@ -212,24 +212,203 @@ std::vector<float> tailSwelling(double rate) {
     return out;
 }
 
+// A tone of the given harmonics' amplitudes at `cents(t)` from A1.
+template <class Cents>
+std::vector<float> lowA1(double seconds, double rate, Cents cents, const std::vector<double> &harmonics) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * hzOf(33, cents(t)) / rate;
+        double v = 0.0;
+        for (std::size_t h = 0; h < harmonics.size(); ++h)
+            v += harmonics[h] * std::sin(static_cast<double>(h + 1) * phase + 0.7 * static_cast<double>(h));
+        out[i] = static_cast<float>(0.3 * v);
+    }
+    return out;
+}
+
+// A1 gliding from 40 cents flat to 40 sharp in 0.3 s, then held: the
+// fundamental partial is read again from the new pitch, not through the
+// glide (which drags the reading 25 cents flat for 0.1 s).
+std::vector<float> lowNoteGlidingWithinItsName(double rate) {
+    return lowA1(1.6, rate, [](double t) { return -40.0 + 80.0 * std::clamp((t - 0.6) / 0.3, 0.0, 1.0); },
+                 {0.5, 1, 0.7, 0.5, 0.3});
+}
+
+// A1 whose fundamental is a fifth of its second partial, beside a 50 Hz
+// tone at -26 dBFS that beats with it in the partial's window: its phases
+// lie off their line, it is no string's, and the period shows (exact, the
+// note being harmonic) rather than a reading pulled 40 cents.
+std::vector<float> weakFundamentalBesideHum(double rate) {
+    return mixAt(lowA1(1.5, rate, [](double) { return 0.0; }, {0.2, 1, 0.7, 0.5, 0.3}), tone(50, 1.5, rate, -26), 0.0,
+                 rate);
+}
+
+// A1 whose fundamental is damped at 0.7 s (in 10 ms) while its second and
+// third partials ring on, beside a faint tone 25 cents sharp and 30 dB
+// under: the faded fundamental's window then holds the faint tone, and
+// the period shows rather than a reading 14 cents off.
+std::vector<float> fundamentalDamped(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.4 * rate));
+    const double f = hzOf(33), faint = hzOf(33, 25);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, damped = t < 0.7 ? 1.0 : std::exp(-(t - 0.7) / 0.01);
+        out[i] = static_cast<float>(0.3 * (damped * std::sin(2 * pi * f * t) + 0.6 * std::sin(4 * pi * f * t + 1) +
+                                           0.4 * std::sin(6 * pi * f * t + 2)) +
+                                    0.01 * std::sin(2 * pi * faint * t));
+    }
+    return out;
+}
+
+// A1 without its fundamental (partials 2 to 5), beside a pure tone 45
+// cents sharp at -30 dBFS: the partial read at A1 is the tone's, too far
+// from the period to be the note's, and the period shows.
+std::vector<float> missingFundamentalBesideATone(double rate) {
+    return mixAt(lowA1(1.5, rate, [](double) { return 0.0; }, {0, 1, 0.7, 0.5, 0.3}),
+                 tone(hzOf(33, 45), 1.5, rate, -30), 0.0, rate);
+}
+
+// A3 released: its fundamental and third harmonic die in 10 ms, its
+// second in 80 ms: the second, falling, is no A4.
+std::vector<float> releaseLeavingTheSecondHarmonic(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    const double f = hzOf(57);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, after = std::max(0.0, t - 0.5);
+        const double fast = std::exp(-after / 0.01), slow = std::exp(-after / 0.08);
+        out[i] = static_cast<float>(0.1 * (fast * std::sin(2 * pi * f * t) + slow * std::sin(4 * pi * f * t + 1) +
+                                           fast * std::sin(6 * pi * f * t + 2)));
+    }
+    return out;
+}
+
+// A4, then from 0.5 s a 6 kHz whistle 8 dB louder: with most of the
+// sound out of the band, what is left is no note to follow.
+std::vector<float> whistleOverANote(double rate) {
+    return mixAt(tone(440, 1.2, rate, -20, {1, 2}), tone(6000, 0.7, rate, -12), 0.5, rate);
+}
+
+// A5 over a tone an octave below at 0.6 of its amplitude that dies in
+// 0.15 s, rising in 50 ms: the octave below shows first, and the note's
+// own octave takes over within its first 0.3 s.
+std::vector<float> fadingOctaveBelow(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    const double f = hzOf(81);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] =
+            static_cast<float>(0.3 * std::min(1.0, t / 0.05) *
+                               (std::sin(2 * pi * f * t) + 0.6 * std::exp(-t / 0.15) * std::sin(pi * f * t + 0.3)));
+    }
+    return out;
+}
+
+// 100 Hz (G2 35 cents sharp, mains hum's second harmonic) plucked over
+// learned 50 Hz hum: a pitch of hum's that rises from the floor is a note.
+std::vector<float> pluckAtHumsPitch(double rate) {
+    return mixAt(hum(50, 1.5, rate, -45),
+                 shaped(tone(100, 1.0, rate, -10, {1, 2, 3}), rate, [](double t) { return std::exp(-t / 0.3); }), 0.5,
+                 rate);
+}
+
+// A4 with a click every 0.1 s: the display's median passes over each
+// click's readings.
+std::vector<float> clicksOverANote(double rate) {
+    auto out = tone(440, 1.2, rate, -20, {1, 2});
+    for (int k = 2; k < 12; ++k) out[static_cast<std::size_t>(0.1 * k * rate)] += 0.5f;
+    return out;
+}
+
+// E2 struck, its fundamental 20 dB under the second partial: from 0.3 s
+// the display shows the fundamental partial, read afresh every few
+// analyses from a history kept at 11 kHz.
+std::vector<float> struckE2(double rate) { return struckString(hzOf(40), 0.0004, 0.05, 1.0, rate); }
+
+// E4 struck with a piano's bass stretch (B = 0.004), its fundamental
+// 20 dB under the second partial: the weak readings its partials leave
+// far under it, near their semitone's edge, show nothing, and only E4
+// shows.
+std::vector<float> struckStretchedE4(double rate) { return struckString(hzOf(64), 0.004, 0.1, 1.0, rate); }
+
+// B4 struck with the same stretch: at first the partials leave no clean
+// dip, and what shows is B4, not A#4 50 cents flat.
+std::vector<float> struckStretchedB4(double rate) { return struckString(hzOf(71), 0.004, 0.1, 1.0, rate); }
+
+// A1 struck with three times a piano's bass stretch (B = 0.006): its
+// first readings repeat roughly, at A#1's edge, and wait; A1 shows, and
+// then its fundamental partial.
+std::vector<float> veryStretchedA1(double rate) { return struckString(hzOf(33), 0.006, 0.3, 1.2, rate); }
+
+// D1 struck with B = 0.004, its fundamental 24 dB under the second
+// partial: no dip is clean, and the weak readings, at first near D#1,
+// wait longer; only D1 shows.
+std::vector<float> weakD1(double rate) { return struckString(hzOf(26), 0.004, 0.03, 1.2, rate); }
+
+// After 0.1 s of silence, A2 with eight harmonics, its fifth (a formant)
+// 13 dB over the others: the dips of the period's parts are looked for
+// only near their own lags, and A2 shows within 60 ms (looked for
+// wider, a neighbour's dip delays it).
+std::vector<float> formantAtTheFifth(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    const double f = hzOf(45);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double v = 0.0;
+        for (int h = 1; h <= 8; ++h) v += (h == 5 ? 0.7 : 0.15) * std::sin(2 * pi * f * h * t + 0.7 * (h - 1));
+        out[i] = static_cast<float>(0.1 * v);
+    }
+    return silence(0.1, rate) + out;
+}
+
+// A3 from 0.2 s to 0.6 s, 50 Hz hum 20 dB under it from 0.3 s on: once
+// the note ends, the hum that rose under it long ago is no note.
+std::vector<float> humLeftByANote(double rate) {
+    return mixAt(silence(0.2, rate) + tone(hzOf(57), 0.4, rate, -25, {1, 2, 3}) + silence(1.0, rate),
+                 hum(50, 1.3, rate, -45), 0.3, rate);
+}
+
+// C2 struck with B = 0.0015, its fundamental 34 dB under the second
+// partial: its weak readings wander between the partials' periods, agree
+// all the same, and C2 shows within 0.12 s.
+std::vector<float> weakC2(double rate) { return struckString(hzOf(36), 0.0015, 0.01, 1.2, rate); }
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
-    testing::Values(RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
-                    RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
-                    RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
-                    RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
-                    RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
-                    RuleCase{"DECAY_RESTART_ANALYSES",
-                             44100,
-                             phraseEndingAnOctaveUp,
-                             {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
-                    RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
-                    RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
-                    RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
-                    RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
-                    RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
-                    RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
-                    RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4}),
+    testing::Values(
+        RuleCase{"REATTACK_DB", 44100, strokesDecaying16dB, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"HOLD_MARGIN_DB", 44100, noteSinkingToTheFloor, {{"A4", 0.15, 0.48}}, 0.65},
+        RuleCase{"SILENT_ANALYSES", 44100, quietOctaveAfterAGap, {{"A3", 0.15, 0.45}, {"A4", 1.0, 1.5}}},
+        RuleCase{"octaveBelowRule", 44100, breathAnOctaveBelow, {{"A5", 0.12, 0.6}}, 0.0, 1},
+        RuleCase{"STEADY_CENTS", 44100, scoopIntoA4, {{"A4", 0.08, 0.5}}, 0.0, 1},
+        RuleCase{"DECAY_RESTART_ANALYSES",
+                 44100,
+                 phraseEndingAnOctaveUp,
+                 {{"C4", 0.1, 0.5}, {"G4", 0.6, 1.0}, {"G5", 1.15, 1.5}}},
+        RuleCase{"HUM_LEARNED", 44100, noteOverLearnedHum, {{"A2", 0.6, 1.2}}, 0.0, 1, 0.0, 1.0},
+        RuleCase{"HOLD_GATE_DB", 44100, longFade, {{"A4", 0.1, 1.6}}, 0.0, 1},
+        RuleCase{"DECAY_ONSET_AGE", 44100, tailAfterAnOnset, {{"E7", 0.25, 0.5}}, 1.5},
+        RuleCase{"octaveRule", 44100, oddHarmonicsDropOut, {{"A3", 0.05, 0.8}}, 0.0, 1},
+        RuleCase{"EDGE_FACTOR", 44100, wideVibrato, {{"A4", 0.15, 1.0}}, 0.0, 1},
+        RuleCase{"DECAY_ONSET_DB", 44100, tailSwelling, {{"E7", 0.05, 0.3}}, 1.0},
+        RuleCase{"STRIKE_SPAN", 44100, strokesRising20ms, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"JUMP_CENTS", 44100, lowNoteGlidingWithinItsName, {{"A1", 0.95, 1.6}}, 0.0, 1, 40.0, 5.0},
+        RuleCase{"MAX_RESIDUAL", 44100, weakFundamentalBesideHum, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
+        RuleCase{"FADED", 44100, fundamentalDamped, {{"A1", 0.1, 1.4}}, 0.0, 1, 0.0, 3.0},
+        RuleCase{"AGREE_CENTS", 44100, missingFundamentalBesideATone, {{"A1", 0.1, 1.5}}, 0.0, 1, 0.0, 3.0},
+        RuleCase{"RELEASE_DB", 44100, releaseLeavingTheSecondHarmonic, {{"A3", 0.05, 0.6}}, 0.0, 1},
+        RuleCase{"HOLD_SHARE", 44100, whistleOverANote, {{"A4", 0.05, 0.5}}, 0.65},
+        RuleCase{"OWN_ONSET_ANALYSES", 44100, fadingOctaveBelow, {{"A4", 0.05, 0.25}, {"A5", 0.35, 1.0}}, 0.0, 2},
+        RuleCase{"ONSET_RISE_DB", 44100, pluckAtHumsPitch, {{"G2", 0.6, 1.4}}, 0.0, 1},
+        RuleCase{"REFINE_EVERY", 44100, struckE2, {{"E2", 0.3, 1.0}}, 0.0, 1, 600.0 * std::log2(1.0004), 2.0},
+        RuleCase{"weakNearEdge", 44100, struckStretchedE4, {{"E4", 0.3, 1.0}}, 0.0, 1},
+        RuleCase{"WEAK_HZ", 44100, struckStretchedB4, {{"B4", 0.3, 1.0}}, 0.0, 1},
+        RuleCase{"UNCLEAR_EXTRA", 44100, veryStretchedA1, {{"A1", 0.75, 1.2}}, 0.0, 1, 600.0 * std::log2(1.006), 2.0},
+        RuleCase{"WEAK_EXTRA", 44100, weakD1, {{"D1", 0.7, 1.2}}, 0.0, 1},
+        RuleCase{"PART_LOW", 44100, formantAtTheFifth, {{"A2", 0.16, 1.1}}, 0.0, 1},
+        RuleCase{"HUM_WINDOW", 44100, humLeftByANote, {{"A3", 0.25, 0.6}}, 0.0, 1},
+        RuleCase{"WEAK_CENTS", 44100, weakC2, {{"C2", 0.12, 1.2}}, 0.0, 1},
+        RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
