@@ -15,8 +15,9 @@ export async function instantiate(source) {
         m.HEAPU8 = new Uint8Array(exports.memory.buffer);
         m.HEAPF32 = new Float32Array(exports.memory.buffer);
     };
-    // Math's own functions, not wrappers: V8 calls them without boxing the
-    // numbers, so the audio thread allocates nothing.  Math.round takes a
+    // Math's own functions, not wrappers, so that V8 calls them without
+    // boxing more numbers than it must (worklet.test.mjs holds the audio
+    // thread's heap growth a block to its bound).  Math.round takes a
     // half up where C's takes it away from zero: only a MIDI note exactly
     // 50 cents between two below A4 can differ, where either is as near.
     const env = {

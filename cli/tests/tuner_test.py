@@ -629,18 +629,11 @@ def bad_input(tuner, directory, check):
 
 def jack_server(env, rate):
     """A JACK server of the test's own on the dummy driver, once a client
-    reaches it; None where there is no jackd or it cannot start one."""
+    reaches it; None where there is no jackd.  One that cannot start fails
+    the test with jackd's reason, rather than skipping its rows."""
     if not (shutil.which("jackd") and shutil.which("jack_lsp")):
         return None
-    server = subprocess.Popen(["jackd", "--no-realtime", "-n", env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r",
-                               str(rate)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 60
-    while subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode != 0:
-        if server.poll() is not None or time.monotonic() > deadline:
-            jack.stop([server])
-            return None
-        time.sleep(0.1)
-    return server
+    return jack.start(env, rate=rate, period=1024)
 
 
 def lines_within(stream, count, seconds):
@@ -803,8 +796,7 @@ def devices(tuner, directory, check):
             finally:
                 jack.stop([server])
         else:
-            print("skip the device held to one rate: a sanitizer build, or no JACK server (Debian: jackd2; JACK "
-                  "takes at most 8 servers)")
+            print("skip the device held to one rate: a sanitizer build, or no jackd (Debian: jackd2)")
 
         # --tone into the second sink, recorded from both monitors and
         # measured by the tuner: the note, in tune, in the second only.
