@@ -9,7 +9,7 @@
 #ifndef TUNEPITCH_TUNE_DEVICES_H
 #define TUNEPITCH_TUNE_DEVICES_H
 
-#include "tuning.h"
+#include "feed.h"
 
 /* Writes the table of --list-devices: number, inputs, outputs, default
  * rate, whether the device is the default input, output or both, name. */

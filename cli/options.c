@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "feed.h"
 #include "report.h"
 #include "tunepitch_version.h"
-#include "tuning.h"
 
 static void usage(void) {
     emit(

@@ -3,22 +3,9 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "report.h"
-
-static int compareDoubles(const void *a, const void *b) {
-    const double x = *(const double *)a, y = *(const double *)b;
-    return (x > y) - (x < y);
-}
-
-/* The median of a listed note as the engine takes its own: the mean of the
- * middle two of an even count.  Sorts `v`. */
-static double listedMedian(double *v, size_t n) {
-    qsort(v, n, sizeof v[0], compareDoubles);
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 /* Cents that print as zero at `step` print as +0.0, never -0.0: a note in
  * tune would otherwise flicker between the two. */
@@ -64,22 +51,12 @@ static void jsonRow(double time, const char *name, int midiNote, double hz, doub
     writeJson(row, sizeof row / sizeof row[0]);
 }
 
-/* A new note: the display's name changes, or the engine counts a new note
- * under the same name (the held note struck again), so that --list and
- * --trace count the strokes. */
-static int startsNote(const Output *o, const TunepitchDisplay *d) {
-    return d->sounding && (!o->sounding || d->notes != o->notes || strcmp(d->name, o->name) != 0);
-}
-
-static void listNote(Output *o) {
-    if (!o->sounding) return;
-    o->sounding = 0;
-    if (o->mode != LIST || o->heard == 0) return;
-    const double hz = listedMedian(o->hz, o->heard), cents = listedMedian(o->cents, o->heard);
+static void listNote(const Output *o, const TunepitchListedNote *n) {
+    if (o->mode != LIST) return;
     if (o->json)
-        jsonRow(o->onset, o->name, o->midiNote, hz, cents, o->loudest);
+        jsonRow(n->time, n->name, n->midiNote, n->hz, n->cents, n->level);
     else
-        emit("%.2f %s %d %.2f %+.1f\n", o->onset, o->name, o->midiNote, hz, zeroWithoutSign(cents, 0.1));
+        emit("%.2f %s %d %.2f %+.1f\n", n->time, n->name, n->midiNote, n->hz, zeroWithoutSign(n->cents, 0.1));
     if (o->live) flushOut();
 }
 
@@ -100,22 +77,9 @@ static void meterLine(const TunepitchDisplay *d, char *line, size_t size) {
 }
 
 void outputDisplay(Output *o, const TunepitchDisplay *d) {
-    const int starts = startsNote(o, d);
-    if (o->sounding && (!d->sounding || starts)) listNote(o);
-    if (starts) {
-        o->sounding = 1;
-        o->notes = d->notes;
-        memcpy(o->name, d->name, sizeof o->name);
-        o->midiNote = d->midiNote;
-        o->onset = d->time;
-        o->loudest = d->level;
-        o->heard = 0;
-    }
-    if (d->sounding && o->heard < MAX_NOTE_ANALYSES) {
-        o->hz[o->heard] = d->frequency;
-        o->cents[o->heard++] = d->cents;
-        if (d->level > o->loudest) o->loudest = d->level;
-    }
+    const int starts = tunepitchNoteListStarts(&o->list, d);
+    TunepitchListedNote ended;
+    if (tunepitchNoteListShow(&o->list, d, &ended)) listNote(o, &ended);
 
     char line[sizeof o->last];
     if (o->mode == TRACE) {
@@ -143,7 +107,8 @@ void outputDisplay(Output *o, const TunepitchDisplay *d) {
 }
 
 void outputFinish(Output *o) {
-    listNote(o);
+    TunepitchListedNote ended;
+    if (tunepitchNoteListEnd(&o->list, &ended)) listNote(o, &ended);
     if (o->drawn) emit("\n");
     closeOut();
 }

@@ -9,27 +9,18 @@
 
 #include <stddef.h>
 
+#include "note_list.h"
 #include "tunepitch_tuner.h"
-
-/* The most analyses a note keeps for its medians in --list: 6 minutes. */
-#define MAX_NOTE_ANALYSES 65536
 
 enum OutputMode { METER, LIST, TRACE };
 
 typedef struct {
     enum OutputMode mode;
     int json;
-    int live; /* rows are flushed as written: the input is a device or a pipe, heard as it sounds */
-    /* The note being listed, as the engine named it at its onset. */
-    int sounding;
-    unsigned long notes;
-    char name[TUNEPITCH_TUNER_NAME_SIZE];
-    int midiNote;
-    double onset, loudest;
-    double hz[MAX_NOTE_ANALYSES], cents[MAX_NOTE_ANALYSES];
-    size_t heard;
-    char last[96]; /* the display's latest line, drawn or traced */
-    int drawn;     /* a meter line is on the terminal */
+    int live;               /* rows are flushed as written: the input is a device or a pipe, heard as it sounds */
+    TunepitchNoteList list; /* the note being listed, kept in every mode: --trace counts its strokes */
+    char last[96];          /* the display's latest line, drawn or traced */
+    int drawn;              /* a meter line is on the terminal */
 } Output;
 
 /* Writes what the display `d` changes in `o`'s mode: a note that ends is

@@ -9,8 +9,8 @@
 
 #include <sndfile.h>
 
+#include "feed.h"
 #include "header.h"
-#include "tuning.h"
 
 typedef struct {
     const char *path;

@@ -15,15 +15,6 @@
 #else
 #  define TUNE_PRINTF(f, a)
 #  define TUNE_NORETURN
-/* Standard error sent to /dev/null until quietEnd(), for libraries that
- * print there (PortAudio's hosts probing ALSA and JACK, libsndfile's MPEG
- * decoder): the program's own messages come after, in its own words.
- * Returns what quietEnd() takes. */
-int quietStart(void);
-
-/* Standard error back from quietStart()'s `saved`. */
-void quietEnd(int saved);
-
 #endif
 
 /* Raised by SIGINT and SIGTERM once tuneCatchInterrupts() has run; every

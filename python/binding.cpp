@@ -8,11 +8,13 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "note_list.h"
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
 
@@ -33,9 +35,16 @@ char *textArgument(const py::handle &text, std::string &keep) {
 }
 
 // A character argument (letter or modifier): a str or bytes of one
-// character, or an int for the byte itself (0 for natural).
+// character, or an int 0 to 255 for the byte itself (0 for natural).
+// ValueError for an int outside a byte, which would otherwise wrap.
 char charArgument(const py::handle &c) {
-    if (py::isinstance<py::int_>(c)) return static_cast<char>(c.cast<int>());
+    if (py::isinstance<py::int_>(c)) {
+        // Compared as Python ints: a cast of a larger one would fail first.
+        const auto n = py::reinterpret_borrow<py::int_>(c);
+        if (n < py::int_(0) || n > py::int_(255))
+            throw py::value_error("a letter or modifier given as a number is a byte, 0 to 255");
+        return static_cast<char>(static_cast<unsigned char>(n.cast<int>()));
+    }
     std::string s;
     textArgument(c, s);
     if (s.size() != 1) throw py::value_error("a letter or modifier is one character");
@@ -67,71 +76,28 @@ py::array_t<double> snapFrequencies(const py::array_t<double, py::array::c_style
 
 // ---- The tracker ----
 
-// One row of `tunepitch-tune --list`.
-struct Note {
-    double time, hz, cents, level;
-    char name[TUNEPITCH_TUNER_NAME_SIZE];
-    int midi;
-};
-
-// The --list rule of cli/tunepitch-tune.c (startsNote, show and listNote),
-// kept in step with it by tests/test_notes.py, which compares the two on
-// rendered files: a note starts where a sounding display's name differs
-// from the listed note's, or the engine counts a new note (the same note
-// struck again); it ends there or where the display stops sounding.  Its
-// time and level are its onset's and its loudest analysis's, its Hz and
-// cents the medians (the mean of the middle two of an even count) of its
-// first MAX_NOTE_ANALYSES analyses.
+// The rows of `tunepitch-tune --list`, by the engine's note list, which
+// the command line lists by too (python/tests/test_notes.py compares the
+// two on rendered files).  The list is about 1 MB: on the heap.
 class NoteList {
 public:
-    static constexpr size_t maxAnalyses = 65536;  // the command line's MAX_NOTE_ANALYSES
-    NoteList() {
-        hz_.reserve(maxAnalyses);
-        cents_.reserve(maxAnalyses);
-    }
+    NoteList() : list_(new TunepitchNoteList()) {}
     void show(const TunepitchDisplay &d) {
-        const bool starts = d.sounding && (!sounding_ || d.notes != notes_ || std::strcmp(d.name, current_.name) != 0);
-        if (sounding_ && (!d.sounding || starts)) end();
-        if (starts) {
-            sounding_ = true;
-            notes_ = d.notes;
-            std::memcpy(current_.name, d.name, sizeof current_.name);
-            current_.midi = d.midiNote;
-            current_.time = d.time;
-            current_.level = d.level;
-            hz_.clear();
-            cents_.clear();
-        }
-        if (d.sounding && hz_.size() < maxAnalyses) {
-            hz_.push_back(d.frequency);
-            cents_.push_back(d.cents);
-            current_.level = std::max(current_.level, d.level);
-        }
+        TunepitchListedNote row;
+        if (tunepitchNoteListShow(list_.get(), &d, &row)) listed.push_back(row);
     }
     void end() {
-        if (!sounding_) return;
-        sounding_ = false;
-        if (hz_.empty()) return;
-        current_.hz = median(hz_);
-        current_.cents = median(cents_);
-        listed.push_back(current_);
+        TunepitchListedNote row;
+        if (tunepitchNoteListEnd(list_.get(), &row)) listed.push_back(row);
     }
-    std::vector<Note> listed;
+    std::vector<TunepitchListedNote> listed;
 
 private:
-    static double median(std::vector<double> &v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-    }
-    bool sounding_ = false;
-    unsigned long notes_ = 0;
-    Note current_{};
-    std::vector<double> hz_, cents_;
+    std::unique_ptr<TunepitchNoteList> list_;
 };
 
 // Samples as the engine takes them: float, mono.  A 1-D float32 array
-// with unit stride is passed as it is; anything else (float64, strides,
+// with unit stride, aligned for a float, is passed as it is; anything else (float64, strides,
 // channels) goes through a hop-sized buffer, one channel or their mix
 // summed in float and divided by the count, as tunepitch-tune's toMono
 // does after libsndfile has made floats of the file.
@@ -154,7 +120,10 @@ public:
                                   std::to_string(channels_) + " channel" + (channels_ == 1 ? "" : "s"));
         channel_ = channel;
         base_ = static_cast<const char *>(y.data());
-        direct_ = single_ && channels_ == 1 && frameStride_ == static_cast<py::ssize_t>(sizeof(float));
+        // An unaligned view (np.frombuffer at an odd offset) is not read as
+        // floats in place: that is undefined, and a fault on some targets.
+        direct_ = single_ && channels_ == 1 && frameStride_ == static_cast<py::ssize_t>(sizeof(float)) &&
+                  reinterpret_cast<std::uintptr_t>(base_) % alignof(float) == 0;
     }
     size_t frames() const { return frames_; }
     // `n` mono samples from frame `at`, in `buffer` unless they can be read
@@ -282,7 +251,8 @@ py::list notes(const py::array &y, double rate, double a4, int transpose, bool f
     run(t.get(), s, [&](const TunepitchDisplay &d) { list.show(d); });
     list.end();
     py::list out;
-    for (const Note &n : list.listed) out.append(py::make_tuple(n.time, n.name, n.midi, n.hz, n.cents, n.level));
+    for (const TunepitchListedNote &n : list.listed)
+        out.append(py::make_tuple(n.time, n.name, n.midiNote, n.hz, n.cents, n.level));
     return out;
 }
 
@@ -352,4 +322,5 @@ PYBIND11_MODULE(_tunepitch, m) {
     m.attr("NAME_BYTES") = TUNEPITCH_TUNER_NAME_SIZE;
     m.attr("MIN_RATE") = TUNEPITCH_TUNER_MIN_RATE;
     m.attr("MAX_RATE") = TUNEPITCH_TUNER_MAX_RATE;
+    m.attr("MAX_CHANNELS") = TUNEPITCH_TUNE_MAX_CHANNELS;
 }

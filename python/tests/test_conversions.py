@@ -35,6 +35,7 @@ ROWS = [
     (tp.pitch_to_hz, ("C", None, 2 ** 31 - 1), math.inf),
     (tp.pitch_to_hz, ("C", None, -2 ** 31), 0.0),   # underflow, not a failure
     (tp.pitch_to_hz, ("A", "x", 4), ValueError),
+    (tp.pitch_to_hz, (321, None, 4), ValueError),  # not a byte: would wrap to 65, 'A'
     (tp.pitch_to_hz, ("C", None, 2 ** 31), ValueError),  # not a C int
     (tp.name_to_midi, ("C4",), 60),
     (tp.name_to_midi, ("C-1",), 24),             # read as C1

@@ -63,9 +63,11 @@ def test_layouts_give_the_engine_the_same_samples():
     y = tones([57, 64], rate)
     other = tones([62, 69], rate)
     base = tp.track(y, rate)
-    # float64, a strided view, and two equal channels: the same floats.
+    # float64, a strided view, an unaligned view and two equal channels:
+    # the same floats.
     frames = np.stack([y, y], axis=1)
-    for same in (y.astype(np.float64), np.repeat(y, 2)[::2], frames, np.asfortranarray(frames),
+    unaligned = np.frombuffer(b"\0" + y.tobytes(), np.float32, offset=1)
+    for same in (y.astype(np.float64), np.repeat(y, 2)[::2], unaligned, frames, np.asfortranarray(frames),
                  np.stack([y, other, y], axis=1)[:, ::2]):
         t = tp.track(same, rate)
         assert np.array_equal(t.hz, base.hz) and np.array_equal(t.names, base.names)

@@ -26,7 +26,6 @@ __all__ = ["version", "snap", "snap_name", "snap_hz", "name_to_hz", "name_to_mid
            "midi_to_midi_name", "letter", "modifier", "octave", "track", "Track", "notes", "Note"]
 
 _ERR = b"err"
-_MAX_CHANNELS = 64  # the widest file tunepitch-tune reads (its MAX_CHANNELS)
 _INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
 _NO_PITCH = ("no pitch: the library names none below 15.89273 Hz, for zero, negative, NaN or infinite "
              "frequencies, exactly on the boundary between two pitches, or where the name would exceed four "
@@ -338,8 +337,8 @@ def notes(y, sr=None, *, a4=440.0, transpose=0, flats=False, channel=0):
         import soundfile
         path = y
         y, sr = soundfile.read(path, dtype="float32", always_2d=True)
-        if y.shape[1] > _MAX_CHANNELS:
-            raise ValueError(f"{path}: more than {_MAX_CHANNELS} channels")
+        if y.shape[1] > _c.MAX_CHANNELS:
+            raise ValueError(f"{path}: more than {_c.MAX_CHANNELS} channels")
     elif sr is None:
         raise TypeError("samples need their rate, sr")
     rows = _c.notes(_samples(y), float(sr), float(a4), int(transpose), bool(flats), int(channel))

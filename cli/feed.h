@@ -4,8 +4,8 @@
  * standard input, a capture device) reduces its frames to mono and hands
  * them here.
  */
-#ifndef TUNEPITCH_TUNE_TUNING_H
-#define TUNEPITCH_TUNE_TUNING_H
+#ifndef TUNEPITCH_TUNE_FEED_H
+#define TUNEPITCH_TUNE_FEED_H
 
 #include <stddef.h>
 

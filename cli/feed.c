@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-#include "tuning.h"
+#include "feed.h"
 
 void tuningFeed(Tuning *t, const float *mono, size_t count) {
     const size_t hop = tunepitchTunerHop(t->tuner);
