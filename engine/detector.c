@@ -75,8 +75,8 @@ Detector *detectorCreate(double rate) {
     if (d == NULL) return NULL;
     d->rate = rate;
     d->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
-    /* About 5.8 ms between analyses and a 17 ms comparison window (256 and
-     * 768 samples at 44.1 and 48 kHz): short enough for a note from E2 up
+    /* The hop, the largest power of two up to 1/172 s (5.8 ms), and a
+     * comparison window of three hops: short enough for a note from E2 up
      * to show within 50 ms of its onset, and longer than a period of E2. */
     d->hop = 1;
     while (d->hop * 2 <= (size_t)(rate / 172.0)) d->hop *= 2;

@@ -18,8 +18,8 @@ typedef struct Detector Detector;
 Detector *detectorCreate(double rate);
 void detectorDestroy(Detector *d);
 
-/* Samples between analyses (256 at 44.1 and 48 kHz), the comparison
- * window (three hops) and what one analysis reads. */
+/* Samples between analyses (chosen for the rate in detectorCreate), the
+ * comparison window (three hops) and what one analysis reads. */
 size_t detectorHop(const Detector *d);
 size_t detectorWindow(const Detector *d);
 size_t detectorSpan(const Detector *d);

@@ -21,7 +21,7 @@
 extern "C" {
 #endif
 
-/* The most analyses a note keeps for its medians: 6 minutes at 5.8 ms. */
+/* The most analyses a note keeps for its medians: over 6 minutes at 44.1 kHz. */
 #define TUNEPITCH_NOTE_LIST_MAX_ANALYSES 65536
 
 /* A listed note: its onset's time (s), name and MIDI note, the medians of

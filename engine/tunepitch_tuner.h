@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The tuner engine: mono samples in, what a tuner shows out.  It detects
- * the pitch of the newest audio about every 5.8 ms, follows one note at a
- * time (no octave flips while a note decays, no names in silence, noise,
- * onsets or releases) and names it with the library's snapping functions
- * at a chosen reference pitch.  The command-line tuner, the web page and
+ * the pitch of the newest audio once a hop (tunepitchTunerHop), follows
+ * one note at a time (no octave flips while a note decays, no names in
+ * silence, noise, onsets or releases) and names it with the library's
+ * snapping functions at a chosen reference pitch.  The command-line tuner, the web page and
  * the LV2 plugin all show what it gives.
  *
  * Threads: a tuner is used by one thread at a time; separate tuners are
@@ -87,7 +87,8 @@ int tunepitchTunerSetTranspose(TunepitchTuner *tuner, int semitones);
  * Default sharps. */
 void tunepitchTunerSetFlats(TunepitchTuner *tuner, int flats);
 
-/* Samples between analyses at this tuner's rate (256 at 44.1 and 48 kHz). */
+/* Samples between analyses at this tuner's rate (the detector's hop, the
+ * one source of it for feeding and for timing analyses). */
 size_t tunepitchTunerHop(const TunepitchTuner *tuner);
 
 /* Feeds `count` mono samples (full scale +-1; NaN and infinities count as

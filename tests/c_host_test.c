@@ -11,7 +11,12 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "library_loader.h"
+/* Linked in (TUNEPITCH_LINKED) where nothing is loaded at run time. */
+#if defined(TUNEPITCH_LINKED)
+#  include "linked/linked_library.h"
+#else
+#  include "library_loader.h"
+#endif
 
 /* The header's declarations, held to the export list's types without
  * referring to the symbols.  A type name in a _Generic association cannot

@@ -211,6 +211,23 @@ TEST(Engine, AnyBlockLengthGivesTheSameDisplays) {
     }
 }
 
+// The hop docs/tuner.md cites, at the ends of the rates and between, and
+// one analysis for each hop fed, none for a part of one.
+TEST(Engine, AnalysesOnceAHop) {
+    const struct {
+        double rate;
+        std::size_t hop;
+    } rows[] = {
+        {TUNEPITCH_TUNER_MIN_RATE, 32}, {44100, 256}, {48000, 256}, {96000, 512}, {TUNEPITCH_TUNER_MAX_RATE, 2048}};
+    for (const auto &row : rows) {
+        Tuner tuner(row.rate);
+        const std::size_t hop = tunepitchTunerHop(tuner.t);
+        EXPECT_EQ(hop, row.hop) << row.rate;
+        const std::vector<float> sound(10 * hop + hop - 1, 0.0f);
+        EXPECT_EQ(tunepitchTunerProcess(tuner.t, sound.data(), sound.size()), 10u) << row.rate;
+    }
+}
+
 TEST(Engine, TunesToAnotherReference) {
     Tuner tuner(44100);
     EXPECT_EQ(tunepitchTunerSetReference(tuner.t, 500.0), 0);  // out of range: kept

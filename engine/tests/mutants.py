@@ -2,20 +2,25 @@
 # SPDX-License-Identifier: MIT
 """Which test catches each rule of the engine removed or moved far off: the
 guards of docs/tuner.md's rules table, measured.  Each mutation is applied
-to the source, the engine's fast tests (or, with --figures, the build and
-tuner-figures) run, and the source restored.
+to a scratch copy of the source, built in a scratch build configured as
+BUILD-DIR is, and the engine's fast tests (or, with --figures, the build
+and tuner-figures) run there.
 
     engine/tests/mutants.py BUILD-DIR [--figures] [LABEL...]
 
 BUILD-DIR is a configured build (build/default); LABELs pick the mutations
 whose label holds one of them.  Prints a line per mutation: the tests that
-fail, or SURVIVES.  Leaves the sources as they were, also on Ctrl-C."""
+fail, or SURVIVES.  Neither the source tree nor BUILD-DIR is written, so a
+kill or a build beside it leaves nothing mutated; the copy is removed at
+exit."""
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
-ENGINE = pathlib.Path(__file__).resolve().parents[1]
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 # (label, file, constant or None, its new value or (text, replacement))
 MUTANTS = [
  ("GATE_DB -85 to -40", "level.c", "GATE_DB", "(-40.0)"),
@@ -129,30 +134,61 @@ def caught(build, figures):
     return sorted(set(re.sub(r"/\d+$", "", t) for t in re.findall(r"^\[  FAILED  \] ([\w/.]+)", run.stdout, re.M)))
 
 
+def scratch_copy(into):
+    """The working tree's files (tracked and untracked, not ignored), as
+    they are now, copied into `into`."""
+    listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True, check=True).stdout.decode().split("\0")
+    for name in filter(None, listed):
+        source = ROOT / name
+        if source.is_file():
+            (into / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(source, into / name)
+
+
+def configure_like(build, source, into):
+    """Configures a build of `source` in `into` with BUILD-DIR's generator,
+    compilers, build type and project options, its paths into the source
+    tree moved to the copy."""
+    cache = (build / "CMakeCache.txt").read_text()
+    entries = re.findall(r"^([A-Za-z_][\w-]*):(\w+)=(.*)$", cache, re.M)
+    generator = next(v for n, t, v in entries if n == "CMAKE_GENERATOR")
+    kept = ("CMAKE_BUILD_TYPE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "CMAKE_TOOLCHAIN_FILE", "BUILD_SHARED_LIBS")
+    options = [f"-D{n}:{t}={v.replace(str(ROOT), str(source))}" for n, t, v in entries
+               if t in ("BOOL", "STRING", "FILEPATH", "PATH") and (n.startswith("TUNEPITCH_") or n in kept)]
+    run = subprocess.run(["cmake", "-S", str(source), "-B", str(into), "-G", generator, *options], capture_output=True,
+                         text=True)
+    if run.returncode:
+        sys.exit(f"the scratch build does not configure:\n{run.stdout}{run.stderr}")
+
+
 def main():
     args = sys.argv[1:]
     figures = "--figures" in args
     args = [a for a in args if a != "--figures"]
     if not args:
         sys.exit(__doc__)
-    build, only = pathlib.Path(args[0]), args[1:]
-    for label, name, const, new in MUTANTS:
-        if only and not any(o in label for o in only):
-            continue
-        path = ENGINE / name
-        text = path.read_text()
-        changed, places = mutated(text, const, new)
-        if places != 1:
-            print(f"{label}: not found once in {name}", flush=True)
-            continue
-        try:
-            path.write_text(changed)
-            failed = caught(build, figures)
-        finally:
-            path.write_text(text)
-        print(f"{label}: " + ("the build fails" if failed is None else
-                              f"caught by {', '.join(failed)}" if failed else "SURVIVES"), flush=True)
-    subprocess.run(["cmake", "--build", str(build)], capture_output=True)
+    build, only = pathlib.Path(args[0]).resolve(), args[1:]
+    with tempfile.TemporaryDirectory(prefix="tunepitch-mutants-") as scratch:
+        source, scratch_build = pathlib.Path(scratch) / "source", pathlib.Path(scratch) / "build"
+        scratch_copy(source)
+        configure_like(build, source, scratch_build)
+        for label, name, const, new in MUTANTS:
+            if only and not any(o in label for o in only):
+                continue
+            path = source / "engine" / name
+            text = path.read_text()
+            changed, places = mutated(text, const, new)
+            if places != 1:
+                print(f"{label}: not found once in {name}", flush=True)
+                continue
+            try:
+                path.write_text(changed)
+                failed = caught(scratch_build, figures)
+            finally:
+                path.write_text(text)
+            print(f"{label}: " + ("the build fails" if failed is None else
+                                  f"caught by {', '.join(failed)}" if failed else "SURVIVES"), flush=True)
 
 
 if __name__ == "__main__":

@@ -1,12 +1,12 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The loader's interface over a library linked in, for firmware, which
- * loads nothing: the functions are found by name in a table made from the
- * export list, so the C host checks a linked archive as it checks a loaded
- * library.
+ * The library linked in, behind the interface of hosts/library_loader.h,
+ * for firmware and WASI, which load nothing: the functions are found by
+ * name in a table made from the export list, so the C host checks a linked
+ * archive as it checks a loaded library.
  */
-#ifndef TUNEPITCH_LIBRARY_LOADER_H
-#define TUNEPITCH_LIBRARY_LOADER_H
+#ifndef TUNEPITCH_LINKED_LIBRARY_H
+#define TUNEPITCH_LINKED_LIBRARY_H
 
 #include <string.h>
 
