@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine_math.h"
+#include "engine_memory.h"
 #include "fft.h"
 
 /* The lowest and highest pitches looked for: piano A0 (27.5 Hz) and C8
@@ -71,7 +72,7 @@ struct Detector {
 };
 
 Detector *detectorCreate(double rate) {
-    Detector *d = calloc(1, sizeof *d);
+    Detector *d = engineCalloc(1, sizeof *d);
     if (d == NULL) return NULL;
     d->rate = rate;
     d->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
@@ -89,12 +90,12 @@ Detector *detectorCreate(double rate) {
      * the span at lags up to lagMax never wraps once the size covers the span. */
     d->fftSize = tunepitchFftSize(d->span);
     d->fft = tunepitchFftCreate(d->fftSize);
-    d->frame = calloc(d->fftSize, sizeof *d->frame);
-    d->reference = calloc(d->fftSize, sizeof *d->reference);
-    d->correlation = calloc(d->fftSize, sizeof *d->correlation);
-    d->energyPrefix = calloc(d->span + 1, sizeof *d->energyPrefix);
-    d->difference = calloc(d->lagMax + 2, sizeof *d->difference);
-    d->normalised = calloc(d->lagMax + 2, sizeof *d->normalised);
+    d->frame = engineCalloc(d->fftSize, sizeof *d->frame);
+    d->reference = engineCalloc(d->fftSize, sizeof *d->reference);
+    d->correlation = engineCalloc(d->fftSize, sizeof *d->correlation);
+    d->energyPrefix = engineCalloc(d->span + 1, sizeof *d->energyPrefix);
+    d->difference = engineCalloc(d->lagMax + 2, sizeof *d->difference);
+    d->normalised = engineCalloc(d->lagMax + 2, sizeof *d->normalised);
     if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference ||
         !d->normalised) {
         detectorDestroy(d);

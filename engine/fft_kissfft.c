@@ -10,6 +10,8 @@
 #include <kiss_fftr.h>
 #include <stdlib.h>
 
+#include "engine_memory.h"
+
 struct TunepitchFft {
     kiss_fftr_cfg forward, inverse;
     size_t size;
@@ -28,14 +30,25 @@ size_t tunepitchFftSize(size_t n) {
     }
 }
 
+/* A transform in memory of the engine's, written at create
+ * (engine_memory.h): kissfft's own allocation holds its work buffer too,
+ * which only the first transform would touch.  NULL if memory runs out. */
+static kiss_fftr_cfg configured(int size, int inverse) {
+    size_t bytes = 0;
+    kiss_fftr_alloc(size, inverse, NULL, &bytes);
+    void *memory = bytes > 0 ? engineCalloc(1, bytes) : NULL;
+    if (memory == NULL) return NULL;
+    return kiss_fftr_alloc(size, inverse, memory, &bytes);
+}
+
 TunepitchFft *tunepitchFftCreate(size_t size) {
-    TunepitchFft *fft = calloc(1, sizeof *fft);
+    TunepitchFft *fft = engineCalloc(1, sizeof *fft);
     if (!fft) return NULL;
     fft->size = size;
-    fft->forward = kiss_fftr_alloc((int)size, 0, NULL, NULL);
-    fft->inverse = kiss_fftr_alloc((int)size, 1, NULL, NULL);
-    fft->spectrumA = calloc(size / 2 + 1, sizeof *fft->spectrumA);
-    fft->spectrumB = calloc(size / 2 + 1, sizeof *fft->spectrumB);
+    fft->forward = configured((int)size, 0);
+    fft->inverse = configured((int)size, 1);
+    fft->spectrumA = engineCalloc(size / 2 + 1, sizeof *fft->spectrumA);
+    fft->spectrumB = engineCalloc(size / 2 + 1, sizeof *fft->spectrumB);
     if (!fft->forward || !fft->inverse || !fft->spectrumA || !fft->spectrumB) {
         tunepitchFftDestroy(fft);
         return NULL;
@@ -45,8 +58,8 @@ TunepitchFft *tunepitchFftCreate(size_t size) {
 
 void tunepitchFftDestroy(TunepitchFft *fft) {
     if (!fft) return;
-    kiss_fftr_free(fft->forward);
-    kiss_fftr_free(fft->inverse);
+    free(fft->forward);
+    free(fft->inverse);
     free(fft->spectrumA);
     free(fft->spectrumB);
     free(fft);

@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine_memory.h"
+
 struct TunepitchFft {
     PFFFT_Setup *setup;
     size_t size;
@@ -27,15 +29,16 @@ size_t tunepitchFftSize(size_t n) {
 }
 
 /* Aligned for SIMD by the C library, not pffft_aligned_malloc: only
- * PFFFT's setup may reach PFFFT's allocator (cmake/fft/pffft_unit.c). */
+ * PFFFT's setup may reach PFFFT's allocator (cmake/fft/pffft_unit.c).
+ * Written at once, as every block of the engine (engine_memory.h). */
 static float *alignedFloats(size_t size) {
     enum { ALIGNMENT = 64 };
     const size_t bytes = (size * sizeof(float) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
-    return aligned_alloc(ALIGNMENT, bytes);
+    return engineTouched(aligned_alloc(ALIGNMENT, bytes), bytes);
 }
 
 TunepitchFft *tunepitchFftCreate(size_t size) {
-    TunepitchFft *fft = calloc(1, sizeof *fft);
+    TunepitchFft *fft = engineCalloc(1, sizeof *fft);
     if (!fft) return NULL;
     fft->size = size;
     fft->setup = pffft_new_setup((int)size, PFFFT_REAL);

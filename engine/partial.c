@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "engine_math.h"
+#include "engine_memory.h"
 
 /* Notes up to G#2 and a little over are refined (a piano's inharmonic
  * strings pull their period sharp there); above, the period is the
@@ -69,15 +70,15 @@ struct Partial {
 };
 
 Partial *partialCreate(double rate) {
-    Partial *p = calloc(1, sizeof *p);
+    Partial *p = engineCalloc(1, sizeof *p);
     if (p == NULL) return NULL;
     p->stride = rate >= 2.0 * STORED_HZ ? (size_t)(rate / STORED_HZ) : 1;
     p->rate = rate / (double)p->stride;
     p->size = (size_t)ceil(HISTORY_SECONDS * p->rate);
-    p->history = calloc(p->size, sizeof *p->history);
-    p->taper = calloc(p->size, sizeof *p->taper);
-    p->taperRe = calloc(p->size, sizeof *p->taperRe);
-    p->taperIm = calloc(p->size, sizeof *p->taperIm);
+    p->history = engineCalloc(p->size, sizeof *p->history);
+    p->taper = engineCalloc(p->size, sizeof *p->taper);
+    p->taperRe = engineCalloc(p->size, sizeof *p->taperRe);
+    p->taperIm = engineCalloc(p->size, sizeof *p->taperIm);
     if (p->history == NULL || p->taper == NULL || p->taperRe == NULL || p->taperIm == NULL) {
         partialDestroy(p);
         return NULL;

@@ -66,7 +66,8 @@ typedef struct TunepitchTuner TunepitchTuner;
 
 /* A tuner for a sample rate (MIN_RATE to MAX_RATE Hz) at A4 = 440 Hz; NULL if
  * the rate is out of range, `naming` or one of its functions is NULL, or
- * memory runs out.  `naming` is copied. */
+ * memory runs out.  `naming` is copied.  Every page it allocates is
+ * written before it returns, so no later call faults one in. */
 TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming);
 void tunepitchTunerDestroy(TunepitchTuner *tuner);
 

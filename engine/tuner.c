@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine_memory.h"
 #include "tracker.h"
 
 /* The analysed band: an 8th-order low-pass at 4.6 kHz takes out what
@@ -86,7 +87,7 @@ static void resetState(TunepitchTuner *t) {
 TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming) {
     if (!(sampleRate >= TUNEPITCH_TUNER_MIN_RATE && sampleRate <= TUNEPITCH_TUNER_MAX_RATE)) return NULL;
     if (naming == NULL || naming->approxFreqToPitchFreq == NULL || naming->approxFreqToPitchString == NULL) return NULL;
-    TunepitchTuner *t = calloc(1, sizeof *t);
+    TunepitchTuner *t = engineCalloc(1, sizeof *t);
     if (t == NULL) return NULL;
     t->naming = *naming;
     t->a4 = 440.0;
@@ -107,8 +108,8 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
         const double q = 1.0 / (2.0 * cos(ENGINE_PI * (2 * i + 1) / (4.0 * LOW_PASS_SECTIONS)));
         t->lowPass[i] = biquadOf(sampleRate, cutoff, q);
     }
-    t->ring = calloc(t->span, sizeof *t->ring);
-    t->frame = calloc(t->span, sizeof *t->frame);
+    t->ring = engineCalloc(t->span, sizeof *t->ring);
+    t->frame = engineCalloc(t->span, sizeof *t->frame);
     t->partial = partialCreate(sampleRate);
     if (t->ring == NULL || t->frame == NULL || t->partial == NULL) {
         tunepitchTunerDestroy(t);

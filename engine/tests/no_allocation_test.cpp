@@ -3,7 +3,11 @@
 // tunepitchTunerProcess runs fails the test, for notes, silence, noise and
 // every block length, the first call included.  And creation out of
 // memory: whichever allocation fails, create returns NULL, holding nothing.
+// And no page faults in on the first analyses: the kernel maps a page of
+// fresh memory in at its first touch, a system call in all but name.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
@@ -19,6 +23,26 @@ namespace {
 std::atomic<bool> watching{false};
 std::atomic<int> calls{0};
 std::atomic<int> refuseAt{-1};  // the watched call to fail, counting from 0
+
+// A low note (its fundamental partial read as well), then noise, then
+// silence: a second of it, long enough to fill the partial's history.
+std::vector<float> lowNoteNoiseSilence(double rate) {
+    std::vector<float> sound(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const double s = static_cast<double>(i) / rate;
+        sound[i] = s < 0.5    ? static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 55.0 * s))
+                   : s < 0.75 ? static_cast<float>(0.1 * std::sin(12345.678 * static_cast<double>(i * i % 9973)))
+                              : 0.0f;
+    }
+    return sound;
+}
+
+// In blocks of every length from 1 to 8191 samples.
+void feed(TunepitchTuner *t, const std::vector<float> &sound) {
+    std::size_t block = 1;
+    for (std::size_t at = 0; at < sound.size(); at += block, block = block * 7 % 8191 + 1)
+        tunepitchTunerProcess(t, sound.data() + at, std::min(block, sound.size() - at));
+}
 }  // namespace
 
 extern "C" void onAllocatorCall() {
@@ -34,23 +58,45 @@ TEST(EngineRealTime, ProcessNeverAllocates) {
     for (double rate : {22050.0, 44100.0, 192000.0}) {
         TunepitchTuner *t = tunepitchTunerCreate(rate, &naming);
         ASSERT_NE(t, nullptr);
-        std::vector<float> sound(static_cast<std::size_t>(rate));
-        for (std::size_t i = 0; i < sound.size(); ++i) {
-            const double s = static_cast<double>(i) / rate;
-            // A low note (its fundamental partial read as well), then
-            // noise, then silence.
-            sound[i] = s < 0.5    ? static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 55.0 * s))
-                       : s < 0.75 ? static_cast<float>(0.1 * std::sin(12345.678 * static_cast<double>(i * i % 9973)))
-                                  : 0.0f;
-        }
-        std::size_t block = 1;
+        const std::vector<float> sound = lowNoteNoiseSilence(rate);
         watching = true;
-        for (std::size_t at = 0; at < sound.size(); at += block, block = block * 7 % 8191 + 1)
-            tunepitchTunerProcess(t, sound.data() + at, std::min(block, sound.size() - at));
+        feed(t, sound);
         watching = false;
         EXPECT_EQ(calls.exchange(0), 0) << rate;
         tunepitchTunerDestroy(t);
     }
+}
+
+// Create writes every page it allocates.  A first tuner at the same rate
+// runs the same sound beforehand, so that the pages of the code, of the
+// stack and of the naming's per-thread text are in when the second runs.
+// Nothing is freed until the end, and glibc gives back its spare memory
+// and keeps none in reserve: so each block of the second tuner comes
+// fresh from the kernel, as in a host's new process, not from memory
+// that the first one or calloc itself already wrote.
+TEST(EngineRealTime, FirstAnalysesFaultNoPageIn) {
+    const TunepitchNaming naming{convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
+    const double rates[] = {8000.0, 44100.0, 192000.0, 384000.0};
+    std::vector<std::vector<float>> sounds;
+    std::vector<TunepitchTuner *> tuners;
+    for (double rate : rates) sounds.push_back(lowNoteNoiseSilence(rate));
+    tuners.reserve(2 * std::size(rates));
+    mallopt(M_TOP_PAD, 0);
+    for (std::size_t r = 0; r < std::size(rates); ++r) {
+        tuners.push_back(tunepitchTunerCreate(rates[r], &naming));
+        ASSERT_NE(tuners.back(), nullptr);
+        feed(tuners.back(), sounds[r]);
+        malloc_trim(0);
+        tuners.push_back(tunepitchTunerCreate(rates[r], &naming));
+        ASSERT_NE(tuners.back(), nullptr);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        feed(tuners.back(), sounds[r]);
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(after.ru_minflt - before.ru_minflt, 0) << rates[r] << " Hz";
+    }
+    for (TunepitchTuner *t : tuners) tunepitchTunerDestroy(t);
+    mallopt(M_TOP_PAD, 128 * 1024);  // glibc's default
 }
 
 TEST(EngineOutOfMemory, CreateFailsCleanlyWhereverMemoryRunsOut) {
