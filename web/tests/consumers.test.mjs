@@ -65,6 +65,14 @@ const figures = `${kB(weight)} gzipped, its .wasm included (${kB(wasmBytes)}, an
     `${kB(fetching)} of JavaScript minified); ${kB(inline)} for the entry that carries the .wasm in its code`;
 check(weight <= 24000, `the package weighs ${figures}`);
 // The figures as the docs show them, between the markers of this test.
+// zlib's builds differ by a percent or so at the same level (node 20's own
+// against Debian's in node 18), so the docs' figures hold within 3 %.
+const numbers = (text) => (text ?? '').match(/[0-9]+(?:\.[0-9]+)?/g)?.map(Number) ?? [];
+const sameFigures = (shown, measured) => {
+    const [a, b] = [numbers(shown), numbers(measured)];
+    return shown !== null && shown.replace(/[0-9.]+/g, '#') === measured.replace(/[0-9.]+/g, '#') &&
+        a.length === b.length && a.every((x, i) => Math.abs(x - b[i]) <= 0.03 * b[i]);
+};
 const sourceDir = join(here, '../..');
 for (const doc of ['README.md', 'docs/web.md', 'web/README.md']) {
     const path = join(sourceDir, doc), text = readFileSync(path, 'utf8');
@@ -72,8 +80,8 @@ for (const doc of ['README.md', 'docs/web.md', 'web/README.md']) {
     const at = text.indexOf(begin), stop = text.indexOf(end);
     const shown = at >= 0 && stop > at ? text.slice(at + begin.length, stop) : null;
     if (option === '--write' && shown !== null) writeFileSync(path, text.slice(0, at + begin.length) + figures + text.slice(stop));
-    else check(shown === figures, `${doc} shows the weight measured`, `it shows ${JSON.stringify(shown)}; ` +
-        `node web/tests/consumers.test.mjs build/web/package --write rewrites it`);
+    else check(sameFigures(shown, figures), `${doc} shows the weight measured`, `it shows ` +
+        `${JSON.stringify(shown)}; node web/tests/consumers.test.mjs build/web/package --write rewrites it`);
 }
 
 const cjs = run('node', ['consumer.cjs']);
