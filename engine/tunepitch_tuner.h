@@ -17,6 +17,8 @@
 
 #include <stddef.h>
 
+#include "tuning.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -26,8 +28,13 @@ extern "C" {
 #define TUNEPITCH_TUNER_MAX_RATE 384000
 #define TUNEPITCH_TUNER_MIN_A4 415.0
 #define TUNEPITCH_TUNER_MAX_A4 466.0
-#define TUNEPITCH_TUNER_MIN_TRANSPOSE (-12)
-#define TUNEPITCH_TUNER_MAX_TRANSPOSE 12
+#define TUNEPITCH_TUNER_MIN_TRANSPOSE (-24)
+#define TUNEPITCH_TUNER_MAX_TRANSPOSE 24
+/* The in-tune mark: cents either side of the target (default, and the
+ * widest a front end offers), held this long before it shows. */
+#define TUNEPITCH_TUNER_IN_TUNE_CENTS 1.0
+#define TUNEPITCH_TUNER_MAX_IN_TUNE_CENTS 10.0
+#define TUNEPITCH_TUNER_IN_TUNE_SECONDS 0.3
 /* The library snaps at the midpoint in Hz between two pitches, so the
  * cents from the named pitch run from 1200 log2((1 + 2^(1/12)) / 2) - 100
  * to that plus 100, not +-50; the display never leaves these bounds. */
@@ -52,7 +59,21 @@ typedef struct {
     char name[TUNEPITCH_TUNER_NAME_SIZE]; /* "A4", "C#5", "Db5"; "" with no note */
     int midiNote;                         /* 69 for A4; -1 with no note */
     double frequency; /* Hz measured (sounding, not transposed), the median of the latest analyses; 0 with no note */
-    double cents;     /* from the note's pitch at the reference, MIN_CENTS to MAX_CENTS above; 0 with no note */
+    /* Cents against `targetHz`: the named note's pitch in the temperament
+     * (MIN_CENTS to MAX_CENTS above when it is equal and nothing else is
+     * set); in string mode the nearest string's, however far; with a
+     * chosen target, that one's (-1200 to +1200).  0 with no note. */
+    double cents;
+    /* What the cents are against, in the written (transposed) spelling:
+     * the named note, the nearest string's note, the chosen target's
+     * nearest name, or the nearest scale degree's key.  "" with no note. */
+    char target[TUNEPITCH_TUNER_NAME_SIZE];
+    double targetHz; /* sounding Hz of the target; 0 with no note */
+    int string;      /* string mode's string as players count (1 the highest-pitched), else 0 */
+    int degree;      /* with a scale, its nearest degree (0 to count - 1), else -1 */
+    /* 1 once |cents| has stayed within the in-tune range for IN_TUNE_SECONDS
+     * of this note, else 0. */
+    int inTune;
     double level;     /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
     double time;      /* seconds of audio up to the end of the latest analysis */
     unsigned long analyses;
@@ -87,6 +108,39 @@ int tunepitchTunerSetTranspose(TunepitchTuner *tuner, int semitones);
 /* Names with flats (Bb) instead of sharps (A#) when `flats` is non-zero.
  * Default sharps. */
 void tunepitchTunerSetFlats(TunepitchTuner *tuner, int flats);
+
+/* What the display tunes against.  Each copies what it is given, so the
+ * caller's structs may go at once; each is real-time (a copy, no
+ * allocation or system call) and takes effect from the next analysis.
+ *
+ * String mode: the nearest of `tuning`'s strings (NULL or a count of 0
+ * leaves it).  Returns 0, keeping the current one, for a tuning with a
+ * note outside MIDI or more than TUNEPITCH_TUNING_MAX_STRINGS. */
+int tunepitchTunerSetTuning(TunepitchTuner *tuner, const TunepitchTuning *tuning);
+
+/* A chosen target in sounding Hz (0 leaves it); it wins over string mode.
+ * Readings more than an octave away from it show no note.  Returns 0,
+ * keeping the current one, for a value that is negative, not finite or
+ * outside 1 Hz to 20 kHz. */
+int tunepitchTunerSetTarget(TunepitchTuner *tuner, double hz);
+
+/* Offsets from equal temperament by pitch class (NULL for equal): targets
+ * and cents come from it, names stay the nearest equal-tempered ones.
+ * Returns 0, keeping the current one, for an offset that is not finite or
+ * beyond +-100 c. */
+int tunepitchTunerSetTemperament(TunepitchTuner *tuner, const TunepitchTemperament *temperament);
+
+/* A Scala scale with an optional keyboard mapping (`kbm` NULL for the
+ * default one), parsed by the caller off the audio thread; `scale` NULL
+ * leaves it.  With a scale the target is its nearest degree and it wins
+ * over the temperament.  Returns 0, keeping the current one, for a scale
+ * with no degrees. */
+int tunepitchTunerSetScale(TunepitchTuner *tuner, const TunepitchScala *scale, const TunepitchKbm *kbm);
+
+/* The in-tune mark's range in cents either side of the target, above 0 to
+ * MAX_IN_TUNE_CENTS.  Returns 0 and keeps the current one for any other
+ * value.  Default IN_TUNE_CENTS. */
+int tunepitchTunerSetInTune(TunepitchTuner *tuner, double cents);
 
 /* Samples between analyses at this tuner's rate (the detector's hop, the
  * one source of it for feeding and for timing analyses). */
