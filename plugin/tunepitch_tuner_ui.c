@@ -51,9 +51,18 @@
 #define MAX_SIDE 4096
 #define WIDTH 520
 #define HEIGHT 340
-/* Strobe stripes travelled per second for each cent off the pitch: at a
- * tenth of a cent a stripe moves its width in about 4 s. */
+/* The strobe's speed in periods of its pattern (a light and a dark
+ * stripe) per second: STROBE_SPEED for each cent near the pitch, so that
+ * a tenth of a cent moves a stripe its width in about 4 s, rising
+ * smoothly to at most STROBE_TOP.  The eye pairs each stripe with the
+ * nearest one in the next frame, so a step of half a period or more a
+ * frame looks backwards or still; STROBE_TOP is a quarter period a frame
+ * at the slowest rate hosts repaint (15 a second), and no step is ever
+ * larger, so the direction stays true at any frame rate and any cents.
+ * Far from pitch it only says which way; the needle says how far. */
 #define STROBE_SPEED 1.25
+#define STROBE_MAX_STEP 0.25
+#define STROBE_TOP (STROBE_MAX_STEP * 15.0)
 #define STROBE_STRIPES 16
 #define PI 3.14159265358979323846
 
@@ -89,7 +98,7 @@ typedef struct {
     float frequency, note, cents, level;
     int focus, dirty, focused;
     int gone;      /* the window was destroyed with its parent */
-    double strobe; /* phase in stripes */
+    double strobe; /* phase in periods of the pattern, 0 to 1 */
     struct timespec last;
     char record[4096];
     char recorded[128];
@@ -184,6 +193,14 @@ static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
     cairo_move_to(cr, cx + r * 0.45 * cos(a), cy + r * 0.45 * sin(a));
     cairo_line_to(cr, cx + r * 0.98 * cos(a), cy + r * 0.98 * sin(a));
     cairo_stroke(cr);
+}
+
+/* The strobe's step in periods over `elapsed` seconds at `cents`: the
+ * sign of the cents, never above STROBE_MAX_STEP in size, 0 in tune. */
+static double strobeStep(double cents, double elapsed) {
+    const double speed = STROBE_TOP * tanh(STROBE_SPEED * cents / STROBE_TOP);
+    const double step = speed * fmax(elapsed, 0.0);
+    return fmax(-STROBE_MAX_STEP, fmin(STROBE_MAX_STEP, step));
 }
 
 static void drawStrobe(cairo_t *cr, const Ui *ui, Box b) {
@@ -655,13 +672,15 @@ static int idle(LV2UI_Handle handle) {
                 break;
         }
     }
-    /* The strobe turns at a speed proportional to the cents. */
+    /* The strobe moves for the time since the last frame, measured, as
+     * hosts repaint at their own rate. */
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double elapsed = (double)(now.tv_sec - ui->last.tv_sec) + 1e-9 * (double)(now.tv_nsec - ui->last.tv_nsec);
     ui->last = now;
     if (sounding(ui)) {
-        ui->strobe += STROBE_SPEED * ui->cents * fmin(elapsed, 0.25);
+        ui->strobe += strobeStep(ui->cents, elapsed);
+        ui->strobe -= floor(ui->strobe);
         ui->dirty = 1;
     }
     if (ui->dirty) {
