@@ -34,6 +34,7 @@
 #include <X11/Xutil.h>
 #include <lv2/ui/ui.h>
 
+#include "tunepitch.h"
 #include "tunepitch_tuner.h"
 #include "tunepitch_tuner_ports.h"
 #include "xvfb.h"
@@ -96,7 +97,12 @@ static int drawn(void) {
         fputs("FAIL the window was not made on Xvfb\n", stderr);
         return 1;
     }
-#define HELD(rest) "note A4 hz 440.00 cents +3.0 a4 441.5 transpose 2 mute 0 " rest " size 520x340"
+    /* The note held: written A4 (sounding G4), its target the written A#4
+     * (sounding G#4, 416.72 Hz at 441.5), as a string far off reads. */
+#define SHOWN(note, cents, target, more, a4, transpose, mute, level)                                                \
+  "note " note " hz 440.00 cents " cents " target " target " " more " a4 " a4 " transpose " transpose " mute " mute \
+  " level " level " size 520x340"
+#define HELD(level) SHOWN("A4", "+3.0", "A#4 416.72", "string 0 tuned 0", "441.5", "2", "0", level)
 #define NONE(rest) "none a4 441.5 transpose 2 mute 0 " rest " size 520x340"
     /* NULL: the transposition clamped to that end of the engine's range. */
     static const struct {
@@ -108,45 +114,55 @@ static int drawn(void) {
         {PORT_NOTE, 128.0f, NONE("level -20")},
         {PORT_NOTE, -5.0f, NONE("level -20")},
         {PORT_NOTE, NAN, NONE("level -20")},
-        {PORT_NOTE, 127.0f, "note G9 hz 440.00 cents +3.0 a4 441.5 transpose 2 mute 0 level -20 size 520x340"},
-        {PORT_NOTE, 0.4f, "note C-1 hz 440.00 cents +3.0 a4 441.5 transpose 2 mute 0 level -20 size 520x340"},
+        {PORT_NOTE, 127.0f, SHOWN("G9", "+3.0", "A#4 416.72", "string 0 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_NOTE, 0.4f, SHOWN("C-1", "+3.0", "A#4 416.72", "string 0 tuned 0", "441.5", "2", "0", "-20")},
         {PORT_FREQUENCY, NAN, NONE("level -20")},
         {PORT_FREQUENCY, 1e30f, NONE("level -20")},
         {PORT_FREQUENCY, INFINITY, NONE("level -20")},
         {PORT_FREQUENCY, -440.0f, NONE("level -20")},
         {PORT_CENTS, NAN, NONE("level -20")},
-        {PORT_CENTS, 1e30f, "note A4 hz 440.00 cents +50.7 a4 441.5 transpose 2 mute 0 level -20 size 520x340"},
-        {PORT_CENTS, -INFINITY, "note A4 hz 440.00 cents -49.3 a4 441.5 transpose 2 mute 0 level -20 size 520x340"},
-        {PORT_A4, 1e30f, "note A4 hz 440.00 cents +3.0 a4 466.0 transpose 2 mute 0 level -20 size 520x340"},
-        {PORT_A4, -1.0f, "note A4 hz 440.00 cents +3.0 a4 415.0 transpose 2 mute 0 level -20 size 520x340"},
-        {PORT_A4, NAN, HELD("level -20")},
-        {PORT_TRANSPOSE, NAN, HELD("level -20")},
+        {PORT_CENTS, 1e30f, SHOWN("A4", "+1200.0", "A#4 416.72", "string 0 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_CENTS, -INFINITY, SHOWN("A4", "-1200.0", "A#4 416.72", "string 0 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_A4, 1e30f, SHOWN("A4", "+3.0", "A4 416.72", "string 0 tuned 0", "466.0", "2", "0", "-20")},
+        {PORT_A4, -1.0f, SHOWN("A4", "+3.0", "B4 416.72", "string 0 tuned 0", "415.0", "2", "0", "-20")},
+        {PORT_A4, NAN, HELD("-20")},
+        {PORT_TRANSPOSE, NAN, HELD("-20")},
         {PORT_TRANSPOSE, 1e30f, NULL},
         {PORT_TRANSPOSE, -INFINITY, NULL},
-        {PORT_TRANSPOSE, -2.6f, "note A4 hz 440.00 cents +3.0 a4 441.5 transpose -3 mute 0 level -20 size 520x340"},
-        {PORT_MUTE, NAN, HELD("level -20")},
-        {PORT_MUTE, 1e30f, "note A4 hz 440.00 cents +3.0 a4 441.5 transpose 2 mute 1 level -20 size 520x340"},
-        {PORT_LEVEL, NAN, HELD("level --")},
-        {PORT_LEVEL, 1e30f, HELD("level 0")},
-        {PORT_LEVEL, -1e30f, HELD("level -120")},
-        {PORT_LEVEL, -INFINITY, HELD("level -120")},
+        {PORT_TRANSPOSE, -2.6f, SHOWN("A4", "+3.0", "F4 416.72", "string 0 tuned 0", "441.5", "-3", "0", "-20")},
+        {PORT_MUTE, NAN, HELD("-20")},
+        {PORT_MUTE, 1e30f, SHOWN("A4", "+3.0", "A#4 416.72", "string 0 tuned 0", "441.5", "2", "1", "-20")},
+        {PORT_LEVEL, NAN, HELD("--")},
+        {PORT_LEVEL, 1e30f, HELD("0")},
+        {PORT_LEVEL, -1e30f, HELD("-120")},
+        {PORT_LEVEL, -INFINITY, HELD("-120")},
+        {PORT_FLATS, 1.0f, SHOWN("A4", "+3.0", "Bb4 416.72", "string 0 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_FLATS, NAN, HELD("-20")},
+        {PORT_STRING, 1.0f, SHOWN("A4", "+3.0", "A#4 416.72", "string 1 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_STRING, 13.0f, HELD("-20")},
+        {PORT_STRING, NAN, HELD("-20")},
+        {PORT_TARGET, NAN, SHOWN("A4", "+3.0", "-- 0.00", "string 0 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_TARGET, 1e30f, SHOWN("A4", "+3.0", "-- 0.00", "string 0 tuned 0", "441.5", "2", "0", "-20")},
+        {PORT_IN_TUNE, 1.0f, SHOWN("A4", "+3.0", "A#4 416.72", "string 0 tuned 1", "441.5", "2", "0", "-20")},
+        {PORT_IN_TUNE, NAN, HELD("-20")},
     };
     int failures = 0;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const float held[PORT_COUNT] = {
             [PORT_A4] = 441.5f,  [PORT_MUTE] = 0.0f,    [PORT_FREQUENCY] = 440.0f, [PORT_NOTE] = 69.0f,
-            [PORT_CENTS] = 3.0f, [PORT_LEVEL] = -20.0f, [PORT_TRANSPOSE] = 2.0f};
+            [PORT_CENTS] = 3.0f, [PORT_LEVEL] = -20.0f, [PORT_TRANSPOSE] = 2.0f,   [PORT_TARGET] = 416.72f};
         for (uint32_t port = PORT_A4; port < PORT_COUNT; ++port) send(ui, port, held[port]);
         send(ui, rows[i].port, rows[i].value);
         idle->idle(ui);
         char line[256];
         lastDrawn(record, line, sizeof line);
         char expected[256];
-        if (rows[i].drawn == NULL)
+        if (rows[i].drawn == NULL) {
+            const int clamped = rows[i].value > 0 ? TUNEPITCH_TUNER_MAX_TRANSPOSE : TUNEPITCH_TUNER_MIN_TRANSPOSE;
             snprintf(expected, sizeof expected,
-                     "note A4 hz 440.00 cents +3.0 a4 441.5 transpose %d mute 0 level -20 size 520x340",
-                     rows[i].value > 0 ? TUNEPITCH_TUNER_MAX_TRANSPOSE : TUNEPITCH_TUNER_MIN_TRANSPOSE);
-        else
+                     SHOWN("A4", "+3.0", "%s 416.72", "string 0 tuned 0", "441.5", "%d", "0", "-20"),
+                     convertMidiNoteToPitchString(68 + clamped), clamped);
+        } else
             snprintf(expected, sizeof expected, "%s", rows[i].drawn);
         const int ok = strcmp(line, expected) == 0;
         failures += !ok;
