@@ -99,8 +99,9 @@ def main():
             presets = sorted(line.strip() for line in presets.group(1).splitlines()) if presets else []
             check("lv2info: the maintainer's homepage, A4's scale points and the presets",
                   "Author Homepage:   urn:tunepitch" in info and '415.0 = "415 (baroque)"' in info
-                  and '442.0 = "442 (orchestras)"' in info and len(presets) == 12
-                  and "A4 415 Hz (baroque)" in presets and "B-flat instrument (transpose 2)" in presets, presets)
+                  and '442.0 = "442 (orchestras)"' in info and len(presets) == 14
+                  and "A4 415 Hz (baroque)" in presets and "B-flat instrument (transpose 2)" in presets
+                  and "Baritone saxophone (transpose 21)" in presets, presets)
         else:
             print("skipped: lv2info (lilv-utils) is missing")
 
