@@ -2,8 +2,11 @@
 /*
  * The tuner as an LV2 plugin: audio in, the same audio out (or silence
  * while muted, as a tuner pedal mutes while tuning), and the tuner
- * engine's display and the input's level on control outputs.  The library and the engine are
- * linked in; run() does no allocation, locking, system call or I/O.
+ * engine's display and the input's level on control outputs; with an
+ * instrument from the engine's table, the cents are against the nearest
+ * string, and with a temperament against its pitches.  The library and
+ * the engine are linked in; run() does no allocation, locking, system
+ * call or I/O.
  */
 #include <math.h>
 #include <stdint.h>
@@ -20,7 +23,8 @@
  * writes here and in the description: a reading above the highest
  * frequency, or of a note outside MIDI, shows as no note; the level is RMS
  * dBFS from digital silence up to full scale. */
-#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB)
+#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB) || \
+    !defined(TUNEPITCH_PLUGIN_MAX_AWAY) || !defined(TUNEPITCH_PLUGIN_MIN_IN_TUNE)
 #  error "the plugin's ranges come from plugin/CMakeLists.txt"
 #endif
 #define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
@@ -32,9 +36,16 @@ typedef struct {
     TunepitchTuner *tuner;
     const float *in;
     float *out;
-    const float *a4, *mute, *transpose;
-    float *frequency, *note, *cents, *level;
+    const float *a4, *mute, *transpose, *flats, *instrument, *temperament, *key, *inTuneCents;
+    float *frequency, *note, *cents, *level, *string, *target, *inTune;
     float reference, transposition;
+    /* The settings as last given to the engine (-1 before the first run:
+     * every one is set then). */
+    int spelling, preset, kind, tonic;
+    float range;
+    /* Every temperament in every key, made at instantiation so that run()
+     * only copies one. */
+    TunepitchTemperament temperaments[TUNEPITCH_TEMPERAMENT_COUNT][12];
     /* The level, measured here as the input arrives: the engine's is that
      * of the band it analyses, without its mean, so a DC offset would read
      * as digital silence.  The mean square of the latest twentieth of a
@@ -70,6 +81,10 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
         return NULL;
     }
     p->reference = 440.0f;
+    p->spelling = p->preset = p->kind = p->tonic = -1;
+    p->range = (float)TUNEPITCH_TUNER_IN_TUNE_CENTS;
+    for (int kind = 0; kind < TUNEPITCH_TEMPERAMENT_COUNT; ++kind)
+        for (int key = 0; key < 12; ++key) tunepitchTemperamentMake(kind, key, &p->temperaments[kind][key]);
     p->partLength = (uint32_t)(rate / (20.0 * PARTS));
     p->levelDb = SILENCE_DB;
     p->brokenHold = (uint32_t)(rate / 10.0);
@@ -108,6 +123,30 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
         case PORT_TRANSPOSE:
             p->transpose = data;
             break;
+        case PORT_FLATS:
+            p->flats = data;
+            break;
+        case PORT_INSTRUMENT:
+            p->instrument = data;
+            break;
+        case PORT_TEMPERAMENT:
+            p->temperament = data;
+            break;
+        case PORT_KEY:
+            p->key = data;
+            break;
+        case PORT_IN_TUNE_CENTS:
+            p->inTuneCents = data;
+            break;
+        case PORT_STRING:
+            p->string = data;
+            break;
+        case PORT_TARGET:
+            p->target = data;
+            break;
+        case PORT_IN_TUNE:
+            p->inTune = data;
+            break;
         default:
             break;
     }
@@ -144,6 +183,43 @@ static float clampControl(float value, float lo, float hi, float current) {
     return value < lo ? lo : value > hi ? hi : value;
 }
 
+/* An enumerated control as a whole number from 0 to `top`: rounded and
+ * clamped, NaN keeps `current` (0 before any). */
+static int choice(const float *port, int top, int current) {
+    if (port == NULL) return current < 0 ? 0 : current;
+    const float value = clampControl(*port, 0.0f, (float)top, current < 0 ? 0.0f : (float)current);
+    return (int)roundf(value);
+}
+
+/* The string-mode, temperament and in-tune settings, given to the engine
+ * when they change: copies, no allocation or system call. */
+static void applySettings(Plugin *p) {
+    const int flats = p->flats != NULL && *p->flats > 0.0f;
+    if (flats != p->spelling) {
+        tunepitchTunerSetFlats(p->tuner, flats);
+        p->spelling = flats;
+    }
+    const int preset = choice(p->instrument, (int)tunepitchTuningPresetCount(), p->preset);
+    if (preset != p->preset) {
+        static const TunepitchTuning none = {0, {0}};
+        const TunepitchTuningPreset *entry = preset > 0 ? tunepitchTuningPreset((size_t)preset - 1) : NULL;
+        tunepitchTunerSetTuning(p->tuner, entry != NULL ? &entry->strings : &none);
+        p->preset = preset;
+    }
+    const int kind = choice(p->temperament, TUNEPITCH_TEMPERAMENT_COUNT - 1, p->kind);
+    const int tonic = choice(p->key, 11, p->tonic);
+    if (kind != p->kind || tonic != p->tonic) {
+        tunepitchTunerSetTemperament(p->tuner, kind == TUNEPITCH_EQUAL ? NULL : &p->temperaments[kind][tonic]);
+        p->kind = kind;
+        p->tonic = tonic;
+    }
+    if (p->inTuneCents != NULL) {
+        const float range = clampControl(*p->inTuneCents, (float)TUNEPITCH_PLUGIN_MIN_IN_TUNE,
+                                         (float)TUNEPITCH_TUNER_MAX_IN_TUNE_CENTS, p->range);
+        if (range != p->range && tunepitchTunerSetInTune(p->tuner, range)) p->range = range;
+    }
+}
+
 /* Audio class, in the host's real-time thread: any number of frames,
  * with no allocation, lock, system call or I/O; the controls are read and
  * the outputs written once a call. */
@@ -160,6 +236,7 @@ static void run(LV2_Handle instance, uint32_t frames) {
         if (semitones != p->transposition && tunepitchTunerSetTranspose(p->tuner, (int)semitones))
             p->transposition = semitones;
     }
+    applySettings(p);
     if (p->in != NULL && frames > 0) {
         int broken = 0;
         for (uint32_t i = 0; i < frames; ++i) {
@@ -189,7 +266,13 @@ static void run(LV2_Handle instance, uint32_t frames) {
     const int shown = d->sounding && d->frequency <= TUNEPITCH_PLUGIN_MAX_HZ && d->midiNote >= 0 && d->midiNote <= 127;
     if (p->frequency != NULL) *p->frequency = shown ? (float)d->frequency : 0.0f;
     if (p->note != NULL) *p->note = shown ? (float)d->midiNote : -1.0f;
-    if (p->cents != NULL) *p->cents = shown ? (float)d->cents : 0.0f;
+    if (p->cents != NULL) {
+        const double away = fmax(-TUNEPITCH_PLUGIN_MAX_AWAY, fmin(TUNEPITCH_PLUGIN_MAX_AWAY, d->cents));
+        *p->cents = shown ? (float)away : 0.0f;
+    }
+    if (p->string != NULL) *p->string = shown ? (float)d->string : 0.0f;
+    if (p->target != NULL) *p->target = shown && d->targetHz <= TUNEPITCH_PLUGIN_MAX_HZ ? (float)d->targetHz : 0.0f;
+    if (p->inTune != NULL) *p->inTune = shown && d->inTune ? 1.0f : 0.0f;
     if (p->level != NULL) *p->level = p->brokenFrames > 0 ? FULL_SCALE_DB : p->levelDb;
 }
 

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* The plugin's URI and port indices, as tunepitch-tuner.ttl numbers them,
- * shared by the plugin and its window; transpose came last, so that the
- * older ports keep their numbers. */
+ * shared by the plugin and its window; each version's new ports come
+ * after the older ones, which keep their numbers. */
 #ifndef TUNEPITCH_TUNER_PORTS_H
 #define TUNEPITCH_TUNER_PORTS_H
 
@@ -18,6 +18,14 @@ enum {
     PORT_CENTS,
     PORT_LEVEL,
     PORT_TRANSPOSE,
+    PORT_FLATS,
+    PORT_INSTRUMENT,
+    PORT_TEMPERAMENT,
+    PORT_KEY,
+    PORT_IN_TUNE_CENTS,
+    PORT_STRING,
+    PORT_TARGET,
+    PORT_IN_TUNE,
     PORT_COUNT
 };
 

@@ -1,10 +1,13 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The tuner's window, an LV2 X11 UI drawn with cairo: the written note
- * large, a needle over the engine's cents range, a strobe that turns with
- * the cents (a tenth of a cent still moves it), the measured Hz, a level
- * meter, and the reference pitch, transposition and mute as controls for
- * the mouse and the keyboard.  It reads the plugin's outputs from
+ * The tuner's window, an LV2 X11 UI drawn with cairo: the target's name
+ * large (the written note, or with an instrument the nearest string's
+ * note), with sharps or flats as the flats port says, the string and the
+ * target's frequency over it and the in-tune mark round it; a needle over
+ * the engine's cents range, a strobe that turns with the cents (a tenth
+ * of a cent still moves it), the measured Hz, a level meter, and the
+ * reference pitch, transposition and mute as controls for the mouse and
+ * the keyboard.  It reads the plugin's outputs from
  * port_event, which only stores them, each moved into its port's range,
  * and draws from the host's idle calls.
  *
@@ -39,7 +42,8 @@
 #include "tunepitch_tuner.h"
 #include "tunepitch_tuner_ports.h"
 
-#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB)
+#if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB) || \
+    !defined(TUNEPITCH_PLUGIN_MAX_AWAY)
 #  error "the plugin's ranges come from plugin/CMakeLists.txt"
 #endif
 
@@ -51,9 +55,18 @@
 #define MAX_SIDE 4096
 #define WIDTH 520
 #define HEIGHT 340
-/* Strobe stripes travelled per second for each cent off the pitch: at a
- * tenth of a cent a stripe moves its width in about 4 s. */
+/* The strobe's speed in periods of its pattern (a light and a dark
+ * stripe) per second: STROBE_SPEED for each cent near the pitch, so that
+ * a tenth of a cent moves a stripe its width in about 4 s, rising
+ * smoothly to at most STROBE_TOP.  The eye pairs each stripe with the
+ * nearest one in the next frame, so a step of half a period or more a
+ * frame looks backwards or still; STROBE_TOP is a quarter period a frame
+ * at the slowest rate hosts repaint (15 a second), and no step is ever
+ * larger, so the direction stays true at any frame rate and any cents.
+ * Far from pitch it only says which way; the needle says how far. */
 #define STROBE_SPEED 1.25
+#define STROBE_MAX_STEP 0.25
+#define STROBE_TOP (STROBE_MAX_STEP * 15.0)
 #define STROBE_STRIPES 16
 #define PI 3.14159265358979323846
 
@@ -85,14 +98,14 @@ typedef struct {
     int width, height;
     /* The controls as last written or reported, and the outputs, each in
      * its port's range: a note of -1 is none, a level of NaN unknown. */
-    float a4, mute, transpose;
-    float frequency, note, cents, level;
+    float a4, mute, transpose, flats;
+    float frequency, note, cents, level, string, target, tuned;
     int focus, dirty, focused;
     int gone;      /* the window was destroyed with its parent */
-    double strobe; /* phase in stripes */
+    double strobe; /* phase in periods of the pattern, 0 to 1 */
     struct timespec last;
     char record[4096];
-    char recorded[128];
+    char recorded[192];
 } Ui;
 
 static Layout layoutOf(double w, double h) {
@@ -120,6 +133,30 @@ static Layout layoutOf(double w, double h) {
 static int inside(Box b, double x, double y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
 
 static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f && !isnan(ui->cents); }
+
+/* The library's name of a MIDI note (sharps only), with flats respelt
+ * from the next letter up (A#4 is Bb4, G#4 Ab4: the octave stays);
+ * "--" outside 0 to 127.  `out` holds TUNEPITCH_TUNER_NAME_SIZE bytes. */
+static void spell(int midi, int flats, char *out) {
+    if (midi < 0 || midi > 127) {
+        strcpy(out, "--");
+        return;
+    }
+    const char *sharp = convertMidiNoteToPitchString(midi);
+    snprintf(out, TUNEPITCH_TUNER_NAME_SIZE, "%s", sharp);
+    if (flats && sharp[1] == '#') {
+        out[0] = sharp[0] == 'G' ? 'A' : (char)(sharp[0] + 1);
+        out[1] = 'b';
+    }
+}
+
+/* The target's written MIDI note: its sounding frequency at the reference,
+ * to the nearest note (a temperament moves none by half a semitone), moved
+ * by the transposition; -1 with no target. */
+static int targetNote(const Ui *ui) {
+    if (!(ui->target > 0.0f)) return -1;
+    return (int)lround(69.0 + 12.0 * log2((double)ui->target / (double)ui->a4)) + (int)ui->transpose;
+}
 
 /* Text centred on a point, made smaller if need be to fit `width`. */
 static void textIn(cairo_t *cr, const char *text, double size, double cx, double cy, double width) {
@@ -171,7 +208,8 @@ static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
         textAt(cr, c == 0 ? "0" : label, r * 0.07, cx + r * 0.76 * cos(a), cy + r * 0.76 * sin(a));
     }
     if (!sounding(ui)) return;
-    const double a = angleOf(ui->cents);
+    /* Beyond the scale (a string far off) the needle rests at its end. */
+    const double a = angleOf(fmax(TUNEPITCH_TUNER_MIN_CENTS, fmin(TUNEPITCH_TUNER_MAX_CENTS, ui->cents)));
     const double off = fabsf(ui->cents);
     if (off < 2)
         cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
@@ -186,6 +224,14 @@ static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
     cairo_stroke(cr);
 }
 
+/* The strobe's step in periods over `elapsed` seconds at `cents`: the
+ * sign of the cents, never above STROBE_MAX_STEP in size, 0 in tune. */
+static double strobeStep(double cents, double elapsed) {
+    const double speed = STROBE_TOP * tanh(STROBE_SPEED * cents / STROBE_TOP);
+    const double step = speed * fmax(elapsed, 0.0);
+    return fmax(-STROBE_MAX_STEP, fmin(STROBE_MAX_STEP, step));
+}
+
 static void drawStrobe(cairo_t *cr, const Ui *ui, Box b) {
     cairo_save(cr);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
@@ -195,7 +241,7 @@ static void drawStrobe(cairo_t *cr, const Ui *ui, Box b) {
     if (sounding(ui)) {
         const double stripe = b.w / STROBE_STRIPES;
         const double shift = (ui->strobe - floor(ui->strobe)) * 2 * stripe;
-        cairo_set_source_rgb(cr, fabsf(ui->cents) < 2 ? 0.3 : 0.85, 0.85, 0.35);
+        cairo_set_source_rgb(cr, ui->tuned > 0.0f ? 0.3 : 0.85, 0.85, 0.35);
         for (double x = b.x - 2 * stripe + shift; x < b.x + b.w; x += 2 * stripe) {
             cairo_rectangle(cr, x, b.y, stripe, b.h);
         }
@@ -246,12 +292,15 @@ static void drawButton(cairo_t *cr, Box b, const char *label, double size) {
 }
 
 /* What the window shows as one line: the test's record of the drawing. */
-static void describe(const Ui *ui, const char *name, char *out, size_t size) {
+static void describe(const Ui *ui, const char *name, const char *target, char *out, size_t size) {
     char level[16] = "--";
     if (!isnan(ui->level)) snprintf(level, sizeof level, "%.0f", ui->level);
     if (sounding(ui))
-        snprintf(out, size, "note %s hz %.2f cents %+.1f a4 %.1f transpose %d mute %d level %s size %dx%d", name,
-                 ui->frequency, ui->cents, ui->a4, (int)ui->transpose, ui->mute > 0.0f, level, ui->width, ui->height);
+        snprintf(out, size,
+                 "note %s hz %.2f cents %+.1f target %s %.2f string %d tuned %d a4 %.1f transpose %d mute %d level %s "
+                 "size %dx%d",
+                 name, ui->frequency, ui->cents, target, ui->target, (int)ui->string, ui->tuned > 0.0f, ui->a4,
+                 (int)ui->transpose, ui->mute > 0.0f, level, ui->width, ui->height);
     else
         snprintf(out, size, "none a4 %.1f transpose %d mute %d level %s size %dx%d", ui->a4, (int)ui->transpose,
                  ui->mute > 0.0f, level, ui->width, ui->height);
@@ -319,14 +368,45 @@ static void draw(Ui *ui) {
     drawMeter(cr, ui, l.meter);
     drawStrobe(cr, ui, l.strobe);
 
-    /* The note's name is the library's for the written MIDI note, the one
-     * the plugin's scale points show. */
+    /* The names are the library's for the written MIDI notes, the ones the
+     * plugin's scale points show, respelt with flats when asked.  The
+     * target's is the large one: with an instrument a string far off still
+     * shows its own note, so the peg is turned the right way. */
     const int on = sounding(ui);
-    const char *name = on ? convertMidiNoteToPitchString((int)ui->note) : "";
+    char name[TUNEPITCH_TUNER_NAME_SIZE] = "", target[TUNEPITCH_TUNER_NAME_SIZE] = "--";
+    if (on) {
+        spell((int)ui->note, ui->flats > 0.0f, name);
+        spell(targetNote(ui), ui->flats > 0.0f, target);
+    }
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     if (on) {
-        cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
-        textIn(cr, name, l.name.h * 0.85, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2, l.name.w);
+        const int tuned = ui->tuned > 0.0f;
+        const char *large = ui->target > 0.0f ? target : name;
+        if (tuned) {
+            /* The in-tune mark: a green frame round the name. */
+            cairo_set_source_rgb(cr, 0.3, 0.9, 0.4);
+            cairo_set_line_width(cr, fmax(2.0, l.unit / 8));
+            cairo_rectangle(cr, l.name.x + l.unit * 0.1, l.name.y, l.name.w - l.unit * 0.2, l.name.h);
+            cairo_stroke(cr);
+        }
+        cairo_set_source_rgb(cr, tuned ? 0.3 : 0.97, tuned ? 0.95 : 0.97, tuned ? 0.4 : 0.97);
+        textIn(cr, large, l.name.h * 0.85, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2, l.name.w * 0.6);
+        cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        char side[48];
+        cairo_set_source_rgb(cr, 0.65, 0.65, 0.7);
+        if (ui->string > 0.0f) {
+            snprintf(side, sizeof side, "string %d", (int)ui->string);
+            textIn(cr, side, l.unit * 0.6, l.name.x + l.name.w * 0.1, l.name.y + l.name.h * 0.3, l.name.w * 0.18);
+        }
+        if (ui->target > 0.0f) {
+            snprintf(side, sizeof side, "%.2f Hz", ui->target);
+            textIn(cr, side, l.unit * 0.6, l.name.x + l.name.w * 0.9, l.name.y + l.name.h * 0.3, l.name.w * 0.18);
+        }
+        if (tuned) {
+            cairo_set_source_rgb(cr, 0.3, 0.9, 0.4);
+            textIn(cr, "in tune", l.unit * 0.6, l.name.x + l.name.w * 0.9, l.name.y + l.name.h * 0.7, l.name.w * 0.18);
+        }
+        cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     } else {
         cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
         textAt(cr, "no note", l.name.h * 0.45, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2);
@@ -334,7 +414,11 @@ static void draw(Ui *ui) {
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     char text[96];
     if (on) {
-        snprintf(text, sizeof text, "%.2f Hz   %+.1f cents", ui->frequency, ui->cents);
+        /* The sounding note's own name too where it is not the target's. */
+        if (ui->target > 0.0f && strcmp(name, target) != 0)
+            snprintf(text, sizeof text, "%.2f Hz (%s)   %+.1f cents", ui->frequency, name, ui->cents);
+        else
+            snprintf(text, sizeof text, "%.2f Hz   %+.1f cents", ui->frequency, ui->cents);
         cairo_set_source_rgb(cr, 0.85, 0.85, 0.9);
     } else {
         snprintf(text, sizeof text, "-- Hz");
@@ -384,7 +468,7 @@ static void draw(Ui *ui) {
 
     if (ui->record[0] != '\0') {
         char line[sizeof ui->recorded];
-        describe(ui, name, line, sizeof line);
+        describe(ui, name, target, line, sizeof line);
         if (strcmp(line, ui->recorded) != 0) {
             FILE *f = fopen(ui->record, "a");
             if (f != NULL) {
@@ -606,7 +690,19 @@ static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_
             ui->note = value >= 0.0f && value <= 127.0f ? roundf(value) : -1.0f;
             break;
         case PORT_CENTS:
-            ui->cents = clampControl(value, (float)TUNEPITCH_TUNER_MIN_CENTS, (float)TUNEPITCH_TUNER_MAX_CENTS, NAN);
+            ui->cents = clampControl(value, -(float)TUNEPITCH_PLUGIN_MAX_AWAY, (float)TUNEPITCH_PLUGIN_MAX_AWAY, NAN);
+            break;
+        case PORT_FLATS:
+            ui->flats = value > 0.0f ? 1.0f : 0.0f;
+            break;
+        case PORT_STRING:
+            ui->string = value >= 1.0f && value <= (float)TUNEPITCH_TUNING_MAX_STRINGS ? roundf(value) : 0.0f;
+            break;
+        case PORT_TARGET:
+            ui->target = value > 0.0f && value <= (float)TUNEPITCH_PLUGIN_MAX_HZ ? value : 0.0f;
+            break;
+        case PORT_IN_TUNE:
+            ui->tuned = value > 0.0f ? 1.0f : 0.0f;
             break;
         case PORT_LEVEL:
             ui->level = clampControl(value, (float)TUNEPITCH_PLUGIN_MIN_DB, (float)TUNEPITCH_PLUGIN_MAX_DB, NAN);
@@ -655,13 +751,15 @@ static int idle(LV2UI_Handle handle) {
                 break;
         }
     }
-    /* The strobe turns at a speed proportional to the cents. */
+    /* The strobe moves for the time since the last frame, measured, as
+     * hosts repaint at their own rate. */
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double elapsed = (double)(now.tv_sec - ui->last.tv_sec) + 1e-9 * (double)(now.tv_nsec - ui->last.tv_nsec);
     ui->last = now;
     if (sounding(ui)) {
-        ui->strobe += STROBE_SPEED * ui->cents * fmin(elapsed, 0.25);
+        ui->strobe += strobeStep(ui->cents, elapsed);
+        ui->strobe -= floor(ui->strobe);
         ui->dirty = 1;
     }
     if (ui->dirty) {

@@ -1,8 +1,12 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * Writes the plugin's description from its template, with the note
- * port's scale points named by the library that names the notes at run
- * time, so that a host's list and the tuner's display agree:
+ * Writes the plugin's description from its template, with the scale
+ * points named where the names come from at run time, so that a host's
+ * list and the tuner agree: the note port's by the library that names
+ * the notes, the instrument port's from the engine's one table of
+ * instruments and tunings, the temperament port's from its temperaments,
+ * the key port's by the library again.  Each placeholder stands alone on
+ * its line, or (the maxima) within one:
  *
  *   write_description TEMPLATE OUTPUT
  */
@@ -10,8 +14,62 @@
 #include <string.h>
 
 #include "tunepitch.h"
+#include "tuning.h"
 
-#define PLACEHOLDER "%NOTE_SCALE_POINTS%"
+/* The placeholders, each of which the template must hold once. */
+enum { NOTES, INSTRUMENTS, INSTRUMENT_MAXIMUM, TEMPERAMENTS, TEMPERAMENT_MAXIMUM, KEYS, PLACEHOLDERS };
+static const char *const placeholders[PLACEHOLDERS] = {"%NOTE_SCALE_POINTS%",   "%INSTRUMENT_SCALE_POINTS%",
+                                                       "%INSTRUMENT_MAXIMUM%",  "%TEMPERAMENT_SCALE_POINTS%",
+                                                       "%TEMPERAMENT_MAXIMUM%", "%KEY_SCALE_POINTS%"};
+
+static void point(FILE *out, int first, const char *label, int value) {
+    fprintf(out,
+            first ? "        lv2:scalePoint [ rdfs:label \"%s\" ; rdf:value %d ]"
+                  : " ,\n            [ rdfs:label \"%s\" ; rdf:value %d ]",
+            label, value);
+}
+
+/* What stands for placeholder `which`. */
+static void expand(FILE *out, int which) {
+    char label[96];
+    switch (which) {
+        case NOTES:
+            /* The MIDI notes the port can carry, and no note. */
+            point(out, 1, "none", -1);
+            for (int note = 0; note <= 127; ++note) point(out, 0, convertMidiNoteToPitchString(note), note);
+            break;
+        case INSTRUMENTS:
+            /* 0 for none, then the table's entries in its order. */
+            point(out, 1, "none (any note)", 0);
+            for (size_t i = 0; i < tunepitchTuningPresetCount(); ++i) {
+                const TunepitchTuningPreset *preset = tunepitchTuningPreset(i);
+                snprintf(label, sizeof label, "%s, %s", preset->instrument, preset->tuning);
+                point(out, 0, label, (int)i + 1);
+            }
+            break;
+        case INSTRUMENT_MAXIMUM:
+            fprintf(out, "%zu", tunepitchTuningPresetCount());
+            break;
+        case TEMPERAMENTS:
+            for (int kind = 0; kind < TUNEPITCH_TEMPERAMENT_COUNT; ++kind)
+                point(out, kind == 0, tunepitchTemperamentName(kind), kind);
+            break;
+        case TEMPERAMENT_MAXIMUM:
+            fprintf(out, "%d", TUNEPITCH_TEMPERAMENT_COUNT - 1);
+            break;
+        case KEYS:
+            /* The library's name of each pitch class above middle C, less
+             * its octave. */
+            for (int key = 0; key < 12; ++key) {
+                snprintf(label, sizeof label, "%s", convertMidiNoteToPitchString(60 + key));
+                label[strcspn(label, "4")] = '\0';
+                point(out, key == 0, label, key);
+            }
+            break;
+        default:
+            break;
+    }
+}
 
 int main(int argc, char **argv) {
     if (argc != 3) {
@@ -30,23 +88,37 @@ int main(int argc, char **argv) {
         return 1;
     }
     char line[1024];
-    int placed = 0;
+    int placed[PLACEHOLDERS] = {0};
     while (fgets(line, sizeof line, in) != NULL) {
-        if (strstr(line, PLACEHOLDER) == NULL) {
-            fputs(line, out);
-            continue;
+        const char *rest = line;
+        for (;;) {
+            const char *at = NULL;
+            int which = -1;
+            for (int i = 0; i < PLACEHOLDERS; ++i) {
+                const char *found = strstr(rest, placeholders[i]);
+                if (found != NULL && (at == NULL || found < at)) {
+                    at = found;
+                    which = i;
+                }
+            }
+            if (at == NULL) break;
+            fwrite(rest, 1, (size_t)(at - rest), out);
+            expand(out, which);
+            ++placed[which];
+            rest = at + strlen(placeholders[which]);
         }
-        /* The MIDI notes the port can carry, and no note. */
-        fputs("        lv2:scalePoint [ rdfs:label \"none\" ; rdf:value -1 ]", out);
-        for (int note = 0; note <= 127; ++note)
-            fprintf(out, " ,\n            [ rdfs:label \"%s\" ; rdf:value %d ]", convertMidiNoteToPitchString(note),
-                    note);
-        fputc('\n', out);
-        placed = 1;
+        fputs(rest, out);
     }
     fclose(in);
-    if (fclose(out) != 0 || !placed) {
-        fprintf(stderr, "%s: %s\n", argv[2], placed ? "not written" : "the template has no " PLACEHOLDER);
+    int ok = fclose(out) == 0;
+    for (int i = 0; i < PLACEHOLDERS; ++i) {
+        if (placed[i] != 1) {
+            fprintf(stderr, "%s: the template holds %s %d times, not once\n", argv[1], placeholders[i], placed[i]);
+            ok = 0;
+        }
+    }
+    if (!ok) {
+        fprintf(stderr, "%s: not written\n", argv[2]);
         remove(argv[2]);
         return 1;
     }

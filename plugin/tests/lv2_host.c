@@ -3,14 +3,20 @@
  * A small LV2 host on lilv, the reference host library: it finds the
  * tuner plugin on LV2_PATH, runs a recording through it in blocks and
  * prints one line per note the plugin reports: onset in seconds, MIDI
- * note, median Hz.  It checks that the output passes the input through
+ * note, median Hz, then the medians of its string, target Hz and cents,
+ * and 1 when it was ever marked in tune ("string S target HZ cents C
+ * tuned T").  It checks that the output passes the input through
  * (or is silent while muted), counts allocator calls made inside run(),
  * which must be none, and the processor time spent in run().  For every
  * control port it prints the unit the description gives, and for every
  * output the lowest and highest value seen beside its declared range:
  * "range SYMBOL LOW HIGH MINIMUM MAXIMUM".
  *
- *   lv2_host FILE BLOCK A4 MUTE [TRANSPOSE]   (BLOCK 0: a different length, 1 to 8192, each call)
+ *   lv2_host FILE BLOCK A4 MUTE [TRANSPOSE [SYMBOL=VALUE...]]
+ *
+ * BLOCK 0: a different length, 1 to 8192, each call.  SYMBOL=VALUE sets
+ * another control input (instrument=1, in_tune_cents=5); the others stay
+ * unconnected, as a host may leave them.
  */
 #define _POSIX_C_SOURCE 200809L /* clock_gettime */ /* NOLINT(bugprone-reserved-identifier) */
 
@@ -37,13 +43,25 @@ static int compareFloats(const void *a, const void *b) {
     return (x > y) - (x < y);
 }
 
+/* A note's line: its onset, MIDI note and the median of each reading
+ * (`heard` holds `stride` of each, `count` used). */
+static void printNote(double onset, float note, float *heard, size_t count, size_t stride, int tuned) {
+    float median[4];
+    for (int k = 0; k < 4; ++k) {
+        qsort(heard + (size_t)k * stride, count, sizeof *heard, compareFloats);
+        median[k] = heard[(size_t)k * stride + count / 2];
+    }
+    printf("%.2f %d %.2f string %d target %.2f cents %.1f tuned %d\n", onset, (int)note, median[0], (int)median[1],
+           median[2], median[3], tuned);
+}
+
 int main(int argc, char **argv) {
-    if (argc != 5 && argc != 6) {
-        fputs("usage: lv2_host FILE BLOCK A4 MUTE [TRANSPOSE]\n", stderr);
+    if (argc < 5) {
+        fputs("usage: lv2_host FILE BLOCK A4 MUTE [TRANSPOSE [SYMBOL=VALUE...]]\n", stderr);
         return 2;
     }
     const long fixedBlock = atol(argv[2]);
-    float a4 = strtof(argv[3], NULL), mute = strtof(argv[4], NULL), transpose = argc == 6 ? strtof(argv[5], NULL) : 0;
+    float a4 = strtof(argv[3], NULL), mute = strtof(argv[4], NULL), transpose = argc >= 6 ? strtof(argv[5], NULL) : 0;
 
     SF_INFO info = {0};
     float *mono = readMono(argv[1], &info);
@@ -72,10 +90,23 @@ int main(int argc, char **argv) {
         return 1;
     }
     static float in[MAX_BLOCK], out[MAX_BLOCK];
-    float frequency = 0, note = 0, cents = 0, level = 0;
-    enum { OUTPUTS = 4, PORTS = 9 };
-    const char *symbols[PORTS] = {"frequency", "note", "cents", "level", "in", "out", "a4", "mute", "transpose"};
-    void *data[PORTS] = {&frequency, &note, &cents, &level, in, out, &a4, &mute, &transpose};
+    float frequency = 0, note = 0, cents = 0, level = 0, string = 0, target = 0, inTune = 0;
+    enum { OUTPUTS = 7, PORTS = 12, SETTINGS = 8 };
+    const char *symbols[PORTS] = {"frequency", "note", "cents", "level", "string", "target",
+                                  "in_tune",   "in",   "out",   "a4",    "mute",   "transpose"};
+    void *data[PORTS] = {&frequency, &note, &cents, &level, &string, &target, &inTune, in, out, &a4, &mute, &transpose};
+    /* The other controls, each connected only when given. */
+    float settings[SETTINGS];
+    int given = 0;
+    for (int i = 6; i < argc && given < SETTINGS; ++i, ++given) {
+        char *equals = strchr(argv[i], '=');
+        if (equals == NULL) {
+            fprintf(stderr, "not SYMBOL=VALUE: %s\n", argv[i]);
+            return 2;
+        }
+        *equals = '\0';
+        settings[given] = strtof(equals + 1, NULL);
+    }
     float low[OUTPUTS], high[OUTPUTS], minimum[OUTPUTS], maximum[OUTPUTS];
     LilvNode *unitPredicate = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit");
     for (int i = 0; i < PORTS; ++i) {
@@ -87,12 +118,6 @@ int main(int argc, char **argv) {
             return 1;
         }
         lilv_instance_connect_port(instance, lilv_port_get_index(plugin, port), data[i]);
-        LilvNodes *units = lilv_port_get_value(plugin, port, unitPredicate);
-        LilvNode *name = lilv_port_get_name(plugin, port);
-        printf("port %s unit %s name %s\n", symbols[i],
-               units != NULL ? lilv_node_as_uri(lilv_nodes_get_first(units)) : "none", lilv_node_as_string(name));
-        lilv_node_free(name);
-        lilv_nodes_free(units);
         if (i < OUTPUTS) {
             LilvNode *lo = NULL, *hi = NULL;
             lilv_port_get_range(plugin, port, NULL, &lo, &hi);
@@ -104,11 +129,33 @@ int main(int argc, char **argv) {
             high[i] = -INFINITY;
         }
     }
+    /* Every port's unit and name, connected or not. */
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
+        const LilvPort *port = lilv_plugin_get_port_by_index(plugin, i);
+        LilvNodes *units = lilv_port_get_value(plugin, port, unitPredicate);
+        LilvNode *name = lilv_port_get_name(plugin, port);
+        printf("port %s unit %s name %s\n", lilv_node_as_string(lilv_port_get_symbol(plugin, port)),
+               units != NULL ? lilv_node_as_uri(lilv_nodes_get_first(units)) : "none", lilv_node_as_string(name));
+        lilv_node_free(name);
+        lilv_nodes_free(units);
+    }
     lilv_node_free(unitPredicate);
+    for (int i = 0; i < given; ++i) {
+        LilvNode *symbol = lilv_new_string(world, argv[6 + i]);
+        const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+        lilv_node_free(symbol);
+        if (port == NULL) {
+            fprintf(stderr, "no port %s\n", argv[6 + i]);
+            return 1;
+        }
+        lilv_instance_connect_port(instance, lilv_port_get_index(plugin, port), &settings[i]);
+    }
     lilv_instance_activate(instance);
 
-    float *heard = malloc(sizeof(float) * (size_t)info.frames);
+    /* Each note's readings: Hz, string, target, cents. */
+    float *heard = malloc(sizeof(float) * 4 * (size_t)info.frames);
     size_t heardCount = 0;
+    int tuned = 0;
     float held = -1.0f;
     double onset = 0.0;
     int passedThrough = 1;
@@ -142,20 +189,20 @@ int main(int argc, char **argv) {
         }
         at += (sf_count_t)n;
         if (note != held) {
-            if (held >= 0.0f && heardCount > 0) {
-                qsort(heard, heardCount, sizeof *heard, compareFloats);
-                printf("%.2f %d %.2f\n", onset, (int)held, heard[heardCount / 2]);
-            }
+            if (held >= 0.0f && heardCount > 0) printNote(onset, held, heard, heardCount, (size_t)info.frames, tuned);
             held = note;
             onset = (double)at / info.samplerate;
             heardCount = 0;
+            tuned = 0;
         }
-        if (note >= 0.0f) heard[heardCount++] = frequency;
+        if (note >= 0.0f) {
+            const float readings[4] = {frequency, string, target, cents};
+            for (int k = 0; k < 4; ++k) heard[(size_t)k * (size_t)info.frames + heardCount] = readings[k];
+            ++heardCount;
+            tuned |= inTune > 0.0f;
+        }
     }
-    if (held >= 0.0f && heardCount > 0) {
-        qsort(heard, heardCount, sizeof *heard, compareFloats);
-        printf("%.2f %d %.2f\n", onset, (int)held, heard[heardCount / 2]);
-    }
+    if (held >= 0.0f && heardCount > 0) printNote(onset, held, heard, heardCount, (size_t)info.frames, tuned);
     printf("passthrough %s\nallocations in run %d\n", passedThrough ? "ok" : "wrong", allocations);
     for (int i = 0; i < OUTPUTS; ++i)
         printf("range %s %.9g %.9g %.9g %.9g\n", symbols[i], low[i], high[i], minimum[i], maximum[i]);

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The LV2 plugin in the reference host library (plugin/tests/lv2_host.c).
 Synthetic tones, which need nothing else, check the controls (reference,
-its clamping, mute, transposition), the engine's rates, the units, and
+its clamping, mute, transposition; an instrument's strings, a temperament
+in a key, the in-tune mark and its range), the engine's rates, the units, and
 that every output stays in the range the description declares, also at
 amplitude 2, 1e30 and NaN.  Rendered instrument notes (fluidsynth and a
 sound font; those rows are skipped without them) in blocks of many
@@ -29,9 +30,9 @@ class Run:
     MIDI note, median Hz), and each output's lowest and highest value
     beside its declared range."""
 
-    def __init__(self, program, path, block, a4=440.0, mute=0, transpose=0):
-        result = subprocess.run([program, path, str(block), str(a4), str(mute), str(transpose)],
-                                capture_output=True, text=True)
+    def __init__(self, program, path, block, a4=440.0, mute=0, transpose=0, **settings):
+        result = subprocess.run([program, path, str(block), str(a4), str(mute), str(transpose)]
+                                + [f"{k}={v}" for k, v in settings.items()], capture_output=True, text=True)
         self.code, self.err = result.returncode, result.stderr
         self.lines = result.stdout.splitlines()
         fields = [line.split() for line in self.lines]
@@ -41,6 +42,10 @@ class Run:
 
     def midi(self):
         return [n[1] for n in self.notes]
+
+    def readings(self):
+        """Each note's (MIDI note, string, target Hz, cents, ever in tune)."""
+        return [(n[1], int(n[4]), float(n[6]), float(n[8]), n[10] == "1") for n in self.notes]
 
     def healthy(self):
         return self.code == 0 and "passthrough ok" in self.lines and "allocations in run 0" in self.lines
@@ -63,7 +68,7 @@ def main():
 
     def in_range(what, run):
         check(f"{what}: every output in its declared range, no allocation in run()",
-              run.healthy() and len(run.ranges) == 4 and not run.outside(), f"{run.outside()} {run.lines[-7:]} {run.err}")
+              run.healthy() and len(run.ranges) == 7 and not run.outside(), f"{run.outside()} {run.lines[-7:]} {run.err}")
 
     with tempfile.TemporaryDirectory() as directory:
         def wav(name, samples, rate=48000):
@@ -74,7 +79,9 @@ def main():
         # Units on every control but the toggle, and the names hosts show.
         run = Run(program, wav("a4.wav", audio.tone([440.0], 1.0, 48000, -6)), 256)
         expected = {"a4": "hz", "transpose": "semitone12TET", "frequency": "hz", "note": "midiNote",
-                    "cents": "cent", "level": "db", "mute": None}
+                    "cents": "cent", "level": "db", "in_tune_cents": "cent", "target": "hz", "mute": None,
+                    "flats": None, "instrument": None, "temperament": None, "key": None, "string": None,
+                    "in_tune": None}
         got = {s: run.units.get(s) for s in expected}
         check("every control has its unit", got == {s: (UNITS + u if u else "none") for s, u in expected.items()}, got)
 
@@ -85,12 +92,16 @@ def main():
             check("lv2info: every port named, the author and the note names",
                   len(ports) == len(run.units) and all(re.search(r"\t\tName:\s+\S", p) for p in ports) and "Author:            tunepitch maintainers" in info
                   and '-1 = "none"' in info and '69 = "A4"' in info and '61 = "C#4"' in info, info[:400])
+            check("lv2info: instrument, temperament and key name every choice",
+                  '1 = "guitar, standard"' in info and '22 = "banjo, open-g"' in info and '0 = "none (any note)"' in info
+                  and '7 = "young"' in info and '3 = "meantone"' in info and '10 = "A#"' in info, info[-2000:])
             presets = re.search(r"\tPresets: \n((?:\t {9}.*\n)*)", info)
             presets = sorted(line.strip() for line in presets.group(1).splitlines()) if presets else []
             check("lv2info: the maintainer's homepage, A4's scale points and the presets",
                   "Author Homepage:   urn:tunepitch" in info and '415.0 = "415 (baroque)"' in info
-                  and '442.0 = "442 (orchestras)"' in info and len(presets) == 12
-                  and "A4 415 Hz (baroque)" in presets and "B-flat instrument (transpose 2)" in presets, presets)
+                  and '442.0 = "442 (orchestras)"' in info and len(presets) == 14
+                  and "A4 415 Hz (baroque)" in presets and "B-flat instrument (transpose 2)" in presets
+                  and "Baritone saxophone (transpose 21)" in presets, presets)
         else:
             print("skipped: lv2info (lilv-utils) is missing")
 
@@ -101,13 +112,43 @@ def main():
                 ("a4 NaN keeps 440: 466.16 Hz is A#4", 466.16, "nan", 0, 0, ["70"]),
                 ("transpose 2 reads a concert B-flat as C", audio.hz_of(58), 440.0, 0, 2, ["60"]),
                 ("transpose -12 reads a written octave down", audio.hz_of(58), 440.0, 0, -12, ["46"]),
-                ("transpose 99 is clamped to 12", audio.hz_of(58), 440.0, 0, 99, ["70"]),
+                ("transpose 99 is clamped to 24", audio.hz_of(58), 440.0, 0, 99, ["82"]),
+                ("transpose -24 reads two written octaves down", audio.hz_of(58), 440.0, 0, -24, ["34"]),
                 ("mute 1 silences the output and keeps tuning", 440.0, 440.0, 1, 0, ["69"]),
                 ("mute 0.3 mutes too (a toggle is on above 0)", 440.0, 440.0, 0.3, 0, ["69"]),
                 ("mute NaN is off: the audio passes", 440.0, 440.0, "nan", 0, ["69"])]
         for what, hz, a4, mute, transpose, notes in rows:
             run = Run(program, wav("tone.wav", audio.tone([hz], 1.0, 48000, -6)), 256, a4, mute, transpose)
             check(what, run.healthy() and run.midi() == notes, f"{run.notes} {run.lines[-7:]} {run.err}")
+
+        # What the cents are against: (what, tone Hz, settings, each
+        # note's (MIDI, string, target Hz, cents to 0.3, ever in tune)).
+        # Just major from C puts B-flat at 9/5, 33.24 c above equal with A
+        # kept at 440; from A, C-sharp at 5/4, 13.69 c below.
+        e4, flat = audio.hz_of(64), 2 ** (-80 / 1200)
+        rows = [("guitar: a high E 80 c flat is string 1 at -80, not D#4", e4 * flat, {"instrument": 1},
+                 [("63", 1, 329.63, -80.0, False)]),
+                ("guitar: A2 10 c sharp is string 5", 110.0 * 2 ** (10 / 1200), {"instrument": 1},
+                 [("45", 5, 110.0, 10.0, False)]),
+                ("instrument 99 is clamped to the table's last, the banjo: its D4 is string 1",
+                 audio.hz_of(62), {"instrument": 99}, [("62", 1, 293.66, 0.0, True)]),
+                ("just in C: an equal B-flat reads -33.24 c", audio.hz_of(70), {"temperament": 1},
+                 [("70", 0, audio.hz_of(70) * 2 ** (33.24 / 1200), -33.24, False)]),
+                ("just in A: an equal C#5 reads +13.69 c", audio.hz_of(73), {"temperament": 1, "key": 9},
+                 [("73", 0, audio.hz_of(73) * 2 ** (-13.69 / 1200), 13.69, False)]),
+                ("A4 on pitch is marked in tune", 440.0, {}, [("69", 0, 440.0, 0.0, True)]),
+                ("A4 3 c sharp is not, within the default 1 c", 440.0 * 2 ** (3 / 1200), {},
+                 [("69", 0, 440.0, 3.0, False)]),
+                ("A4 3 c sharp is, within in_tune_cents 5", 440.0 * 2 ** (3 / 1200), {"in_tune_cents": 5},
+                 [("69", 0, 440.0, 3.0, True)])]
+        for what, hz, settings, expected in rows:
+            run = Run(program, wav("tone.wav", audio.tone([hz], 1.0, 48000, -6)), 256, **settings)
+            got = run.readings()
+            same = len(got) == len(expected) and all(
+                g[:2] == e[:2] and abs(g[2] - e[2]) < 0.01 and abs(g[3] - e[3]) < 0.3 and g[4] == e[4]
+                for g, e in zip(got, expected))
+            check(f"{what}; outputs in range, no allocation in run()", run.healthy() and same and not run.outside(),
+                  f"{got} {run.outside()} {run.lines[-9:]} {run.err}")
 
         # Beyond full scale and broken input; the level is documented as 0
         # dB at and above full scale and after a NaN or an infinity.

@@ -95,14 +95,18 @@ static void callPortEvent(const LV2UI_Descriptor *d, LV2UI_Handle ui) {
 #endif
     watching = 1;
     for (int round = 0; round < 1000; ++round) {
-        const float cents = (float)(round % 101) - 50.0f, off = -1.0f;
+        const float cents = (float)(round % 101) * (round % 2 ? 1.0f : 20.0f) - 50.0f, off = -1.0f;
         const float values[PORT_COUNT] = {[PORT_A4] = 415.0f + (float)(round % 52),
                                           [PORT_MUTE] = (float)(round % 2),
                                           [PORT_FREQUENCY] = 27.5f * powf(2.0f, (float)(round % 80) / 12.0f),
                                           [PORT_NOTE] = round % 7 == 0 ? -1.0f : (float)(21 + round % 88),
                                           [PORT_CENTS] = cents,
                                           [PORT_LEVEL] = -120.0f + (float)(round % 121),
-                                          [PORT_TRANSPOSE] = (float)(round % 25 - 12)};
+                                          [PORT_TRANSPOSE] = (float)(round % 49 - 24),
+                                          [PORT_FLATS] = (float)(round % 2),
+                                          [PORT_STRING] = (float)(round % 14),
+                                          [PORT_TARGET] = 27.5f * powf(2.0f, (float)(round % 79) / 12.0f),
+                                          [PORT_IN_TUNE] = (float)(round % 3 == 0)};
         for (uint32_t port = 0; port <= PORT_COUNT; ++port) {
             const float *value = port < PORT_COUNT ? &values[port] : &off;
             d->port_event(ui, port, sizeof(float), 0, value);

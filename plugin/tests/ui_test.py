@@ -11,7 +11,12 @@ keyboard: a click on A4's "+" and the Up key make the reference 442 Hz,
 which the plugin must use (a 440 Hz tone then draws about -7.9 cents);
 Tab, Tab, Space mute; Tab, Tab, Up, Up transpose by 2, so that a concert
 B-flat is drawn as C; a larger window is drawn at its new size.  A
-screenshot of the window holding a note is saved.
+screenshot of the window holding a note is saved.  Then a second window,
+started with the guitar's standard tuning and flats (jalv's -c): a high
+E 80 cents flat draws string 1, its target E4 at 329.63 Hz and -80
+cents; on pitch it is marked in tune; a B-flat draws as Bb3 against
+string 2's B3.  A screenshot of it holding the in-tune E4 is saved too,
+beside the first with "-guitar" in its name.
 
     ui_test.py TUNEPITCH-TUNE SCREENSHOT.png   (LV2_PATH names the bundle's folder; 77 without the tools)
 
@@ -56,7 +61,7 @@ def main():
 
         def drawn():
             try:
-                with open(record) as f:
+                with open(env["TUNEPITCH_UI_RECORD"]) as f:
                     return f.read().splitlines()
             except FileNotFoundError:
                 return []
@@ -183,6 +188,53 @@ def main():
                 subprocess.run(["xdotool", "windowsize", top, "760", "480"], env=env, check=True)
             wait(lambda: drawn()[-1].endswith(" size 760x480"), 3)
             check("a resized window is drawn at its new size", drawn()[-1].endswith(" size 760x480"), drawn()[-1:])
+
+            # String mode with flats, from jalv's command line.
+            jalv.terminate()
+            jalv.wait(timeout=10)
+            wait(lambda: "tuner:in" not in ports(), 10)
+            env["TUNEPITCH_UI_RECORD"] = os.path.join(directory, "guitar.txt")
+            jalv = subprocess.Popen(["jalv.gtk3", "-n", "tuner", "-c", "instrument=1", "-c", "flats=1",
+                                     "urn:tunepitch:tuner"], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=subprocess.STDOUT)
+            processes.append(jalv)
+            if not wait(lambda: "tuner:in" in ports() and drawn(), 20):
+                with open(log.name) as f:
+                    sys.exit(f"jalv.gtk3 did not show the window again: {f.read()}")
+            e4 = audio.hz_of(64)
+            path = os.path.join(directory, "guitar.wav")
+            audio.write_float_wav(path, audio.tone([e4 * 2 ** (-80 / 1200), e4, audio.hz_of(58)], 1.0, 48000, -6),
+                                  48000)
+            start = len(drawn())
+            player = play(path)
+            guitar = os.path.splitext(screenshot)[0] + "-guitar.png"
+            shot = False
+            deadline = time.monotonic() + 30
+            while player.poll() is None and time.monotonic() < deadline:
+                if not shot and " tuned 1 " in drawn()[-1]:
+                    subprocess.run(["import", "-window", "root", guitar], env=env, check=True)
+                    shot = True
+                time.sleep(0.05)
+            lines = drawn()[start:]
+
+            def fields(line):
+                """A drawn line's fields; the target has a name and its Hz."""
+                f = line.split()
+                at = f.index("target")
+                return dict(zip(f[0:at:2], f[1:at:2])) | {"target": " ".join(f[at + 1:at + 3])} | dict(
+                    zip(f[at + 3::2], f[at + 4::2]))
+
+            shown = [fields(line) for line in lines if line.startswith("note ")]
+            flat = [f for f in shown if f["note"] == "D#4" or f["note"] == "Eb4"]
+            check("80 c flat of E4: string 1, target E4 329.63 Hz, about -80 cents, named Eb4 (flats)",
+                  flat and all(f["note"] == "Eb4" and f["target"] == "E4 329.63" and f["string"] == "1"
+                               for f in flat) and abs(float(flat[-1]["cents"]) + 80) < 1, shown[:3])
+            check("E4 on pitch is marked in tune", any(f["note"] == "E4" and f["tuned"] == "1" for f in shown),
+                  [f for f in shown if f["note"] == "E4"][-2:])
+            check("a B-flat draws as Bb3 against string 2's B3",
+                  any(f["note"] == "Bb3" and f["target"] == "B3 246.94" and f["string"] == "2" for f in shown),
+                  shown[-3:])
+            check("a screenshot of string mode holding the in-tune E4", shot and os.path.getsize(guitar) > 1000)
         finally:
             jack.stop(processes)
     sys.exit(1 if failures else 0)
