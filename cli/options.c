@@ -68,7 +68,8 @@ static void usage(void) {
         "  --capo N         raise every string N semitones, 0 to %d\n"
         "  --target NOTE|HZ the cents against one written note (A4, Bb3) or sounding frequency, an octave either "
         "way\n"
-        "  --temperament NAME  targets in %s (equal)\n"
+        "  --temperament NAME  the targets' temperament, equal by default, one of\n"
+        "                   %s\n"
         "  --key NOTE       the temperament's key (C)\n"
         "  --scala FILE     targets on the nearest degree of a Scala scale (.scl)\n"
         "  --kbm FILE       its keyboard mapping (.kbm; default: degree 0 on middle C, A4 at --a4)\n"
@@ -164,12 +165,14 @@ static void resolveStrings(Options *o, const char *instrument, const char *tunin
     /* Notes always hold an octave's digit, names never. */
     const int written = tuning != NULL && strpbrk(tuning, "0123456789") != NULL;
     if (written) {
-        if (instrument != NULL) misused("--instrument %s and --tuning \"%s\": give one or the other", instrument, tuning);
+        if (instrument != NULL)
+            misused("--instrument %s and --tuning \"%s\": give one or the other", instrument, tuning);
         size_t at = 0;
         if (!tunepitchTuningParse(tuning, &o->tuning, &at))
-            misused("--tuning \"%s\": %s at \"%s\"; write notes thickest first, C-1 to G9 (\"D2 A2 D3 G3 B3 E4\"), "
-                    "at most %d",
-                    tuning, tuning[at] == '\0' ? "no note" : "not a note", tuning + at, TUNEPITCH_TUNING_MAX_STRINGS);
+            misused(
+                "--tuning \"%s\": %s at \"%s\"; write notes thickest first, C-1 to G9 (\"D2 A2 D3 G3 B3 E4\"), "
+                "at most %d",
+                tuning, tuning[at] == '\0' ? "no note" : "not a note", tuning + at, TUNEPITCH_TUNING_MAX_STRINGS);
     } else {
         if (instrument == NULL)
             misused("--tuning %s: name the instrument too (--instrument NAME: %s), or write the notes", tuning,
@@ -181,8 +184,7 @@ static void resolveStrings(Options *o, const char *instrument, const char *tunin
             misused("--tuning %s: %s has no such tuning; choose from %s", tuning, instrument, tuningsOf(first));
         o->tuning = preset->strings;
     }
-    if (capo >= 0 && !tunepitchTuningCapo(&o->tuning, capo))
-        misused("--capo %d: a string would rise above G9", capo);
+    if (capo >= 0 && !tunepitchTuningCapo(&o->tuning, capo)) misused("--capo %d: a string would rise above G9", capo);
     o->strings = 1;
 }
 

@@ -16,15 +16,15 @@ typedef struct {
     int fromStdin; /* the input is "-" */
     /* What the display tunes against, resolved and checked here, before
      * any audio: every file is read and parsed by readOptions. */
-    int strings;                       /* string mode: `tuning` holds the strings, capo applied */
+    int strings; /* string mode: `tuning` holds the strings, capo applied */
     TunepitchTuning tuning;
-    double targetHz;                   /* sounding Hz of --target; 0 where not given */
-    int tempered;                      /* --temperament given: `temperament` holds its offsets */
+    double targetHz; /* sounding Hz of --target; 0 where not given */
+    int tempered;    /* --temperament given: `temperament` holds its offsets */
     TunepitchTemperament temperament;
-    int scaled, mapped;                /* --scala given, and --kbm with it */
+    int scaled, mapped; /* --scala given, and --kbm with it */
     TunepitchScala scale;
     TunepitchKbm kbm;
-    double inTune;                     /* --in-tune; 0 where not given */
+    double inTune; /* --in-tune; 0 where not given */
 } Options;
 
 /* The options of argv, the meter on a terminal (`terminal`) and the list

@@ -75,7 +75,8 @@ static void jsonRow(const Row *r) {
 static void targetText(const TunepitchDisplay *d, int inTune, int hzDecimals, char *text, size_t size) {
     int n = snprintf(text, size, "%s %.*f", d->target, hzDecimals, d->targetHz);
     if (d->string > 0 && n >= 0 && (size_t)n < size) n += snprintf(text + n, size - (size_t)n, " string %d", d->string);
-    if (d->degree >= 0 && n >= 0 && (size_t)n < size) n += snprintf(text + n, size - (size_t)n, " degree %d", d->degree);
+    if (d->degree >= 0 && n >= 0 && (size_t)n < size)
+        n += snprintf(text + n, size - (size_t)n, " degree %d", d->degree);
     if (inTune && n >= 0 && (size_t)n < size) snprintf(text + n, size - (size_t)n, " in-tune");
 }
 
@@ -163,8 +164,8 @@ void outputDisplay(Output *o, const TunepitchDisplay *d) {
         }
         if (starts || strcmp(line, o->last) != 0) {
             if (o->json) {
-                const Row row = {d->time, d->sounding ? d->name : NULL, d->midiNote, d->frequency, d->cents, d, d->inTune,
-                                 d->level};
+                const Row row = {
+                    d->time, d->sounding ? d->name : NULL, d->midiNote, d->frequency, d->cents, d, d->inTune, d->level};
                 jsonRow(&row);
             } else
                 emit("%.3f %s\n", d->time, line);

@@ -24,7 +24,7 @@ typedef struct {
     TunepitchDisplay latest;
     int noteInTune;
     char last[160]; /* the display's latest line, drawn or traced */
-    int drawn;              /* a meter line is on the terminal */
+    int drawn;      /* a meter line is on the terminal */
 } Output;
 
 /* Writes what the display `d` changes in `o`'s mode: a note that ends is
