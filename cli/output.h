@@ -19,8 +19,12 @@ typedef struct {
     int json;
     int live;               /* rows are flushed as written: the input is a device or a pipe, heard as it sounds */
     TunepitchNoteList list; /* the note being listed, kept in every mode: --trace counts its strokes */
-    char last[96];          /* the display's latest line, drawn or traced */
-    int drawn;              /* a meter line is on the terminal */
+    /* The listed note's target, as its latest analysis showed it, and
+     * whether the in-tune mark showed during it. */
+    TunepitchDisplay latest;
+    int noteInTune;
+    char last[160]; /* the display's latest line, drawn or traced */
+    int drawn;      /* a meter line is on the terminal */
 } Output;
 
 /* Writes what the display `d` changes in `o`'s mode: a note that ends is
@@ -28,6 +32,15 @@ typedef struct {
  * `o` starts zeroed but for mode and json (it is large: keep it static).
  * Writes fail as emit() does.  One thread. */
 void outputDisplay(Output *o, const TunepitchDisplay *d);
+
+/* The name of MIDI note `midi` (0 to 127) with sharps or flats, as the
+ * engine spells it ("C#4", "Db4", "C-1"). */
+void noteName(int midi, int flats, char name[TUNEPITCH_TUNER_NAME_SIZE]);
+
+/* --list-instruments: a line per tuning of the engine's table, in its
+ * order: instrument, tuning, strings thickest first.  Writes fail as
+ * emit() does. */
+void listInstruments(int flats);
 
 /* Lists the note still sounding, ends the meter's line and closes standard
  * output, checked. */

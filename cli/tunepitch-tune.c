@@ -5,8 +5,9 @@
  * the tuner engine (which names notes with the library, loaded at run time
  * as a host loads it) and shows what the engine shows; or it plays a
  * reference tone.  The options are in options.c and tunepitch-tune.1; the
- * parts: options.c (the command line), output.c (the meter, --list,
- * --trace and --json), recording.c with header.c (files and standard
+ * parts: options.c (the command line, with the instrument, target,
+ * temperament and Scala files), output.c (the meter, --list, --trace,
+ * --json and --list-instruments), recording.c with header.c (files and standard
  * input), devices.c (PortAudio, or devices_none.c without it).
  *
  * Every failure ends with a message and a non-zero exit: 1 for what went
@@ -118,6 +119,14 @@ int main(int argc, char **argv) {
     tunepitchTunerSetReference(t.tuner, o.a4);
     tunepitchTunerSetTranspose(t.tuner, o.transpose);
     tunepitchTunerSetFlats(t.tuner, o.flats);
+    /* What it tunes against, all read and checked by readOptions: the
+     * engine refuses only what the options already refuse. */
+    if ((o.strings && !tunepitchTunerSetTuning(t.tuner, &o.tuning)) ||
+        (o.targetHz > 0.0 && !tunepitchTunerSetTarget(t.tuner, o.targetHz)) ||
+        (o.tempered && !tunepitchTunerSetTemperament(t.tuner, &o.temperament)) ||
+        (o.scaled && !tunepitchTunerSetScale(t.tuner, &o.scale, o.mapped ? &o.kbm : NULL)) ||
+        (o.inTune > 0.0 && !tunepitchTunerSetInTune(t.tuner, o.inTune)))
+        fail("the tuner engine refused a setting");
 
     if (o.fromStdin)
         tuneStandardInput(o.channels, o.channel, closedInput, &t);

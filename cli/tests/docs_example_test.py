@@ -1,57 +1,85 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""docs/tuner.md's example: makes the sample with the command the page
-shows and holds the page to what tunepitch-tune --list really prints for
-it.  Exits 77 without sox.
+"""The examples of docs/tuner.md and the README: makes each sample with
+the sox command a page shows and holds every output block to what the
+tunepitch-tune command its marker names really prints for it.  Exits 77
+without sox.
 
-    docs_example_test.py TUNEPITCH-TUNE DOC [--write]
+    docs_example_test.py TUNEPITCH-TUNE DOC... [--write]
 
---write puts the output into DOC instead of checking it."""
+A sample is a ```sh block of sox commands after
+    <!-- sample: made by this command; the test docs-example runs it -->
+and an output a ```text block after
+    <!-- output: of tunepitch-tune ARGS, checked by the test docs-example -->
+--write puts the outputs into each DOC instead of checking them."""
 import os
+import re
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
-SAMPLE = "<!-- sample: made by this command; the test docs-example runs it -->\n```sh\n"
-OUTPUT = "<!-- output: of tunepitch-tune --list strings.wav, checked by the test docs-example -->\n```text\n"
+SAMPLE = re.compile(r"<!-- sample: made by this command; the test docs-example runs it -->\n\s*```sh\n(.*?)\s*```",
+                    re.S)
+OUTPUT = re.compile(r"<!-- output: of tunepitch-tune ([^,]*), checked by the test docs-example -->\n(\s*)```text\n"
+                    r"(.*?)(\s*)```", re.S)
 
 
-def block(doc, marker):
-    start = doc.index(marker) + len(marker)
-    return start, doc.index("```", start)
+def dedent(block, indent):
+    return "".join(line[len(indent):] if line.startswith(indent) else line for line in block.splitlines(True))
 
 
 def main():
     args = sys.argv[1:]
     write = "--write" in args
     args = [a for a in args if a != "--write"]
-    if len(args) != 2:
+    if len(args) < 2:
         sys.exit(__doc__)
-    tuner, path = os.path.abspath(args[0]), args[1]
+    tuner, paths = os.path.abspath(args[0]), args[1:]
     if shutil.which("sox") is None:
         print("skipped: sox is missing (Debian: sox)")
         sys.exit(77)
-    with open(path, encoding="utf-8") as f:
-        doc = f.read()
-    start, end = block(doc, SAMPLE)
-    command = shlex.split(doc[start:end].strip())
-    if command[:1] != ["sox"] or "strings.wav" not in command:
-        sys.exit(f"{path}: the sample's block is not one sox command making strings.wav")
-    with tempfile.TemporaryDirectory() as directory:
-        subprocess.run(command, cwd=directory, check=True)
-        listed = subprocess.run([tuner, "--list", "strings.wav"], cwd=directory, check=True, capture_output=True,
-                                text=True).stdout
-    start, end = block(doc, OUTPUT)
-    if write:
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(doc[:start] + listed + doc[end:])
-        return
-    if doc[start:end] != listed:
-        sys.exit(f"{path} shows\n{doc[start:end]}but tunepitch-tune --list strings.wav prints\n{listed}"
-                 f"(rewrite it with --write)")
-    print(f"{path}: the example's output is the one it gives ({len(listed.splitlines())} notes)")
+    failed = False
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            doc = f.read()
+        outputs = list(OUTPUT.finditer(doc))
+        if not outputs:
+            sys.exit(f"{path}: no output block to check")
+        with tempfile.TemporaryDirectory() as directory:
+            for sample in SAMPLE.finditer(doc):
+                for line in sample.group(1).splitlines():
+                    command = shlex.split(line)
+                    if command[:1] != ["sox"]:
+                        sys.exit(f"{path}: a sample's block holds a line that is not a sox command: {line}")
+                    subprocess.run(command, cwd=directory, check=True)
+            printed = []
+            for output in outputs:
+                result = subprocess.run([tuner, *shlex.split(output.group(1))], cwd=directory, capture_output=True,
+                                        text=True)
+                if result.returncode != 0:
+                    sys.exit(f"{path}: tunepitch-tune {output.group(1)} fails: {result.stderr}")
+                printed.append(result.stdout)
+        if write:
+            for output, text in reversed(list(zip(outputs, printed))):
+                indent = output.group(2).rsplit("\n", 1)[-1]
+                block = "".join(indent + line for line in text.splitlines(True))
+                doc = doc[:output.start(3)] + block + indent + doc[output.end(4):]
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(doc)
+            print(f"{path}: wrote {len(outputs)} outputs")
+            continue
+        for output, text in zip(outputs, printed):
+            indent = output.group(2).rsplit("\n", 1)[-1]
+            shown = dedent(output.group(3), indent)
+            if shown != text.rstrip("\n"):
+                print(f"{path} shows for tunepitch-tune {output.group(1)}\n{shown}\nbut it prints\n{text}"
+                      f"(rewrite it with --write)", file=sys.stderr)
+                failed = True
+        if not failed:
+            print(f"{path}: the {len(outputs)} examples' outputs are the ones they give")
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":

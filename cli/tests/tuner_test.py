@@ -230,7 +230,8 @@ def tones(tuner, directory, check):
     result = subprocess.run([tuner, "--json", path], capture_output=True, text=True)
     rows = [json.loads(line) for line in result.stdout.splitlines()]
     same = len(lines) == 3 and len(rows) == 3 and all(
-        [f"{r['time']:.2f}", r["name"], str(r["midi"]), f"{r['hz']:.2f}", f"{r['cents']:+.1f}"] == l
+        [f"{r['time']:.2f}", r["name"], str(r["midi"]), f"{r['hz']:.2f}", f"{r['cents']:+.1f}", r["target"],
+         f"{r['target_hz']:.2f}"] + (["in-tune"] if r["in_tune"] else []) == l
         and abs(r["level"] - (-12 - 3.01)) < 0.5 for r, l in zip(rows, lines))
     # A sine peaking at -12 dBFS is -15 dBFS RMS at its loudest.
     check("--json gives --list's notes, with the level", code == result.returncode == 0 and same,
@@ -240,7 +241,8 @@ def tones(tuner, directory, check):
     rows = [json.loads(line) for line in result.stdout.splitlines()]
     same = len(rows) == len(trace) > 6 and all(
         (r["name"] is None and l[1:] == ["-"] and r["hz"] is None) or
-        [f"{r['time']:.3f}", r["name"], f"{r['hz']:.3f}", f"{r['cents']:+.2f}"] == l for r, l in zip(rows, trace))
+        [f"{r['time']:.3f}", r["name"], f"{r['hz']:.3f}", f"{r['cents']:+.2f}", r["target"], f"{r['target_hz']:.3f}"]
+        + (["in-tune"] if r["in_tune"] else []) == l for r, l in zip(rows, trace))
     check("--trace --json gives --trace's changes", code == result.returncode == 0 and same,
           f"{len(rows)} vs {len(trace)}: {rows[:2]} {trace[:2]}")
 
@@ -854,6 +856,16 @@ def install(tuner, directory, check, build, version, cmake):
     check("the installed bash completion completes --tr and offers every option of --help",
           result.returncode == 0 and len(lines) == 2 and sorted(lines[0].split()) == ["--trace", "--transpose"]
           and options <= set(lines[1].split()), f"{result.stdout!r} {result.stderr!r}")
+    # Names as the installed program lists them.
+    rows = [(["--instrument", "ba"], ["banjo", "bass"]),
+            (["--instrument", "bass", "--tuning", ""], ["drop-d", "five-string", "standard"]),
+            (["--temperament", "k"], ["kirnberger3"])]
+    for words, want in rows:
+        script = (f'source "$1"; COMP_WORDS=("$2" {" ".join(repr(w) for w in words)}); COMP_CWORD={len(words)};'
+                  ' _tunepitch_tune; echo "${COMPREPLY[@]}"')
+        result = subprocess.run(["bash", "-c", script, "-", completion, program], capture_output=True, text=True)
+        check(f"the installed bash completion completes {' '.join(words)} from the program",
+              result.returncode == 0 and sorted(result.stdout.split()) == want, f"{result.stdout!r} {result.stderr!r}")
 
 
 def main():

@@ -46,7 +46,10 @@ def listed(path, *options):
     assert code == 0, err
     code, rows, err = audio.tune(TUNE, "--json", *options, path)
     assert code == 0, err
-    return [" ".join(line) for line in lines], [json.loads(" ".join(r)) for r in rows]
+    # A Note is the row's note: what follows it (the target, its Hz and the
+    # marks) is the display's, which track() gives.
+    keys = ("time", "name", "midi", "hz", "cents", "level")
+    return [" ".join(line[:5]) for line in lines], [{k: json.loads(" ".join(r))[k] for k in keys} for r in rows]
 
 
 def as_listed(n):
