@@ -64,6 +64,12 @@ struct TunepitchTuner {
     Biquad lowPass[LOW_PASS_SECTIONS];
     Biquad notch[3];
     int notched; /* the notches are on */
+    /* The learned hum (hum.c): its partials (0 for one not read), its
+     * level when learned, the current hop's energy into the notches and
+     * what they took out, the mean square taken out lately, and the
+     * analyses since it was learned. */
+    double humHz[3], humDb, humHop[2], humOut;
+    int sinceLearned;
     /* Sums and sums of squares of the last three hops (the window) and of
      * the current one, in the band and unfiltered. */
     double hops[3][4], sums[4];
@@ -113,6 +119,7 @@ typedef struct {
     int onsetLevel;            /* loud enough for a new note to show */
     DetectorPeriod found;
     int hum;                              /* the period is mains hum's */
+    int nearMains;                        /* its frequency lies where mains hum's fundamental may */
     char name[TUNEPITCH_TUNER_NAME_SIZE]; /* of the period's pitch, "" for none */
     double hz, pitch;                     /* the period's frequency and its named pitch, 0 for none */
     int nearEdge;                         /* more than EDGE_CENTS from its pitch */

@@ -77,6 +77,10 @@ static void resetState(TunepitchTuner *t) {
     t->humRun = 0;
     t->silentRun = 0;
     t->notched = 0;
+    for (int k = 0; k < 3; ++k) t->humHz[k] = 0.0;
+    t->humDb = SILENCE_DB;
+    t->humHop[0] = t->humHop[1] = t->humOut = 0.0;
+    t->sinceLearned = COUNT_LIMIT;
     t->notes = 0;
     partialReset(t->partial);
     memset(&t->display, 0, sizeof t->display);
@@ -238,8 +242,14 @@ unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t c
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
         double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
-        if (t->notched)
+        if (t->notched) {
+            /* What goes in and what the notches take out, for hum.c to
+             * tell when the hum stops. */
+            const double in = x;
             for (int k = 0; k < 3; ++k) x = biquadRun(&t->notch[k], x);
+            t->humHop[0] += in * in;
+            t->humHop[1] += (in - x) * (in - x);
+        }
         double band = x;
         for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&t->lowPass[k], band);
         t->sums[0] += band;
