@@ -364,8 +364,8 @@ std::vector<float> formantAtTheFifth(double rate) {
 // A3 from 0.2 s to 0.6 s, 50 Hz hum 20 dB under it from 0.3 s on: once
 // the note ends, the hum that rose under it long ago is no note.
 std::vector<float> humLeftByANote(double rate) {
-    return mixAt(silence(0.2, rate) + tone(hzOf(57), 0.4, rate, -25, {1, 2, 3}) + silence(1.0, rate),
-                 hum(50, 1.3, rate, -45), 0.3, rate);
+    return mixAt(silence(0.2, rate) + tone(hzOf(57), 0.4, rate, -10, {1, 2, 3}) + silence(1.0, rate),
+                 hum(50, 1.3, rate, -30), 0.3, rate);
 }
 
 // C2 struck with B = 0.0015, its fundamental 34 dB under the second
