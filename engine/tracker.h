@@ -96,12 +96,13 @@ struct TunepitchTuner {
     int historyCount, historyAt;
     /* Its level over at least STRIKE_PERIODS of its period, the loudest
      * since it began or was struck again, the least since, the analyses
-     * since then, and how many analyses more a re-attack may wait for the
-     * note's own pitch. */
+     * since then, how many analyses more a re-attack may wait for the
+     * note's own pitch, the median of its readings before the strike, and
+     * the readings in a row near it since. */
     double strikes[RECENT];
-    double peakDb, troughDb, lastPeriod;
+    double peakDb, troughDb, lastPeriod, struckHz;
     double startDb, heldClarity; /* the held note's level when it showed, and its latest d' */
-    int sinceStrike, reattackWait;
+    int sinceStrike, reattackWait, reattackReads;
     unsigned long notes;
     /* The candidate for a new note (candidate.c), and its latest periods. */
     char candidate[TUNEPITCH_TUNER_NAME_SIZE];

@@ -70,9 +70,9 @@ static void resetState(TunepitchTuner *t) {
     t->missing = t->agreeing = t->candidateWeak = t->weakGap = 0;
     t->historyCount = t->historyAt = 0;
     for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
-    t->levelsAt = t->sinceStrike = t->reattackWait = 0;
+    t->levelsAt = t->sinceStrike = t->reattackWait = t->reattackReads = 0;
     t->peakDb = t->troughDb = t->soundPeakDb = SILENCE_DB;
-    t->lastPeriod = 0.0;
+    t->lastPeriod = t->struckHz = 0.0;
     t->sinceRise = t->sinceNoise = t->sincePitch = t->sinceOnset = COUNT_LIMIT;
     t->humRun = 0;
     t->silentRun = 0;

@@ -92,6 +92,8 @@ MUTANTS = [
  ("STRIKE_BELOW_PEAK_DB 12 to 0", "note.c", "STRIKE_BELOW_PEAK_DB", "0.0"),
  ("STRIKE_PERIODS 1.5 to 0", "note.c", "STRIKE_PERIODS", "0.0"),
  ("REATTACK_WAIT 14 to 0", "note.c", "REATTACK_WAIT", "0"),
+ ("REATTACK_CENTS 10 to 1000", "note.c", "REATTACK_CENTS", "1000.0"),
+ ("REATTACK_READS 2 to 1", "note.c", "REATTACK_READS", "1"),
  ("OCTAVE_YIELD_ANALYSES 52 to 0", "note.c", "OCTAVE_YIELD_ANALYSES", "0"),
  ("LOW_PASS_HZ 4600 to 20000", "tuner.c", "LOW_PASS_HZ", "20000.0"),
  ("CLIP 4 to 1e30", "tuner.c", "CLIP", "1e30"),
