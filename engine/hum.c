@@ -1,22 +1,55 @@
 /* SPDX-License-Identifier: MIT */
 /* Mains hum: the room's, like its noise.  It sets the floor, names
  * nothing unless it rises as a plucked string does, and once steady with
- * no note it is notched out, so that notes over it read as without it. */
+ * no note it is notched out where its partials are, so that notes over
+ * it read as without it; when it stops, the notches go with it. */
 #include <math.h>
 
 #include "tracker.h"
 
-/* Hum is 50 or 60 Hz or its second or third harmonic, within this share. */
+/* Hum is 50 or 60 Hz or its second or third harmonic, within this share,
+ * or, once learned, one of its learned partials within it. */
 #define HUM_SPREAD 0.005
 /* It is a note only within HUM_WINDOW analyses (93 ms) of an onset (a
  * string plucked at that pitch), not when it is simply there. */
 #define HUM_WINDOW 16
 /* Hum read HUM_FLOOR_RUN analyses in a row with no note sets the floor;
  * read HUM_LEARNED (0.17 s), it is taken out by notches at its three
- * frequencies, of quality NOTCH_Q. */
+ * partials, of quality NOTCH_Q. */
 #define HUM_FLOOR_RUN 3
 #define HUM_LEARNED 30
 #define NOTCH_Q 30.0
+/* Mains drifts, and a room's hum has partials off the series (a
+ * transformer's buzz): a fundamental within MAINS_SPREAD of 50 or 60 Hz
+ * (46.75 to 53.25, 56.1 to 63.9 Hz) may be hum, and its partials are learned
+ * where they lie, not where the series puts them. */
+#define MAINS_SPREAD 0.065
+/* The drift rule: such a pitch at DRIFT_LOUDEST_DB or quieter (hum, not
+ * a bass's open string) with no onset within DRIFT_WINDOW analyses
+ * (0.25 s: a low string is named within that) is hum. */
+#define DRIFT_LOUDEST_DB (-36.0)
+#define DRIFT_WINDOW 43
+/* The hum has stopped where, with no note held, the notches give out
+ * HUM_RING_RATIO times the energy that goes in over a hop (they ring with
+ * nothing feeding them: a note at a notch's pitch rings it too), or,
+ * HUM_SETTLE analyses after it was learned (0.17 s, about the notches'
+ * time constant), where what they take out, averaged over HUM_FADE_ANALYSES
+ * (46 ms: a hop is shorter than hum's period), has fallen HUM_GONE_DB
+ * under the hum's level then (it faded). */
+#define HUM_RING_RATIO 4.0
+#define HUM_SETTLE 30
+#define HUM_FADE_ANALYSES 8
+#define HUM_GONE_DB 20.0
+/* The beat rule: a period HUM_SUBHARMONICS or fewer times the last
+ * note's (within SUBHARMONIC_SPREAD of a multiple) whose frequency, or
+ * half or a third of it, lies within BEAT_SPREAD of 50 or 60 Hz, with no
+ * onset within BEAT_ONSET_AGE analyses, is the note beating with the
+ * room's hum (the two repeat together there, and better than the note
+ * alone as it decays towards the hum): no note. */
+#define HUM_SUBHARMONICS 16
+#define SUBHARMONIC_SPREAD 0.01
+#define BEAT_SPREAD 0.12
+#define BEAT_ONSET_AGE 16
 
 /* The mains frequency whose hum `hz` is (its first, second or third
  * harmonic), or 0. */
@@ -28,17 +61,86 @@ static double humOf(double hz) {
     return 0.0;
 }
 
+static int nearMains(double hz) {
+    return fabs(hz / 50.0 - 1.0) <= MAINS_SPREAD || fabs(hz / 60.0 - 1.0) <= MAINS_SPREAD;
+}
+
+/* `hz` lies within `spread` of one of the learned partials. */
+static int onPartial(const TunepitchTuner *t, double hz, double spread) {
+    for (int k = 0; k < 3; ++k)
+        if (t->humHz[k] > 0.0 && fabs(hz / t->humHz[k] - 1.0) < spread) return 1;
+    return 0;
+}
+
+/* The drift rule. */
+static int humDrifting(const TunepitchTuner *t, const Analysis *a) {
+    return a->nearMains && a->level <= DRIFT_LOUDEST_DB && t->sinceRise > DRIFT_WINDOW;
+}
+
+/* The beat rule. */
+static int humBeat(const TunepitchTuner *t, const Analysis *a) {
+    const double last = t->lastPeriod, period = a->found.period, n = last > 0.0 ? floor(period / last + 0.5) : 0.0;
+    if (n < 2.0 || n > HUM_SUBHARMONICS || fabs(period - n * last) > SUBHARMONIC_SPREAD * period ||
+        t->sinceRise <= BEAT_ONSET_AGE)
+        return 0;
+    for (int k = 1; k <= 3; ++k)
+        if (fabs(a->hz / (50.0 * k) - 1.0) <= BEAT_SPREAD || fabs(a->hz / (60.0 * k) - 1.0) <= BEAT_SPREAD) return 1;
+    return 0;
+}
+
+/* The notches at the partials of the hum read as `hz`: its fundamental,
+ * and the partials near twice and three times it, each read from the
+ * history of the analyses that read it (a partial too weak to read gets
+ * none). */
+static void learn(TunepitchTuner *t, double hz) {
+    double fundamental = hz;
+    for (int k = 2; k <= 3 && !nearMains(fundamental); ++k) fundamental = hz / k;
+    const double seconds = (double)t->humRun * (double)t->hop / t->rate;
+    const double read = partialSteady(t->partial, fundamental, fundamental, seconds);
+    if (read > 0.0) fundamental = read;
+    for (int k = 0; k < 3; ++k) {
+        t->humHz[k] = k == 0 ? fundamental : partialSteady(t->partial, (k + 1) * fundamental, fundamental, seconds);
+        t->notch[k] = t->humHz[k] > 0.0 ? biquadNotch(t->rate, t->humHz[k], NOTCH_Q) : (Biquad){.b0 = 1.0};
+    }
+    t->notched = 1;
+    t->sinceLearned = 0;
+    t->humOut = pow(10.0, t->humDb / 10.0);
+}
+
+/* The notches off and at rest, so that they ring no more. */
+static void forget(TunepitchTuner *t) {
+    for (int k = 0; k < 3; ++k) t->notch[k].z1 = t->notch[k].z2 = 0.0;
+    t->notched = 0;
+    t->humRun = 0;
+}
+
+/* Whether the learned hum has stopped, from the hop's energy into the
+ * notches and what they took out of it. */
+static int humStopped(TunepitchTuner *t) {
+    const double in = t->humHop[0], out = t->humHop[1];
+    t->humOut += (out / (double)t->hop - t->humOut) / HUM_FADE_ANALYSES;
+    return (!holding(t) && out > HUM_RING_RATIO * in) ||
+           (t->sinceLearned >= HUM_SETTLE && dbOf(t->humOut) < t->humDb - HUM_GONE_DB);
+}
+
 void humLearn(TunepitchTuner *t, Analysis *a) {
-    const double period = a->found.period;
-    const double mains = period > 0.0 ? humOf(t->rate / period) : 0.0;
-    a->hum = mains > 0.0;
-    t->humRun = a->hum ? t->humRun + 1 : 0;
+    const double period = a->found.period, hz = period > 0.0 ? t->rate / period : 0.0;
+    a->nearMains = hz > 0.0 && nearMains(hz);
+    a->hum = hz > 0.0 && (humOf(hz) > 0.0 || (t->notched && onPartial(t, hz, HUM_SPREAD)));
+    if (t->notched) {
+        t->sinceLearned = countSince(t->sinceLearned, 0, COUNT_LIMIT);
+        if (humStopped(t)) forget(t);
+    }
+    t->humHop[0] = t->humHop[1] = 0.0;
+    t->humRun = a->hum || humDrifting(t, a) ? t->humRun + 1 : 0;
     if (!holding(t) && !t->notched && t->humRun >= HUM_LEARNED) {
-        for (int k = 0; k < 3; ++k) t->notch[k] = biquadNotch(t->rate, mains * (k + 1), NOTCH_Q);
-        t->notched = 1;
+        t->humDb = a->level;
+        learn(t, hz);
     }
 }
 
-int humHoldsBack(const TunepitchTuner *t, const Analysis *a) { return a->hum && t->sinceRise > HUM_WINDOW; }
+int humHoldsBack(const TunepitchTuner *t, const Analysis *a) {
+    return (a->hum && t->sinceRise > HUM_WINDOW) || humDrifting(t, a) || humBeat(t, a);
+}
 
 int humSetsFloor(const TunepitchTuner *t) { return t->humRun >= HUM_FLOOR_RUN; }

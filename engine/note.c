@@ -18,13 +18,18 @@
  * period at least (a low note's level does not swing with its phase).  A
  * looped sample's slow swell out of a deep dip is none.  The strike
  * counts as a new note once the note's own pitch is read within
- * REATTACK_WAIT analyses. */
+ * REATTACK_WAIT analyses, REATTACK_READS in a row within REATTACK_CENTS
+ * of where it was before the strike: the next note's attack rises as a
+ * strike does, and its first analyses may still follow the held note's
+ * period, pulled towards the new pitch, before that takes over. */
 #define STRIKE_GAP 8
 #define REATTACK_DB 9.0
 #define STRIKE_SPAN 4
 #define STRIKE_BELOW_PEAK_DB 12.0
 #define STRIKE_PERIODS 1.5
 #define REATTACK_WAIT 14
+#define REATTACK_CENTS 10.0
+#define REATTACK_READS 2
 /* In a note's first OCTAVE_YIELD_ANALYSES (0.3 s), the detector lets a
  * held period give way to its half (a faint tone an octave under a
  * flute's note). */
@@ -66,6 +71,8 @@ void noteNamePeriod(const TunepitchTuner *t, Analysis *a) {
     a->nearEdge = a->pitch > 0.0 && fabs(1200.0 * log2(a->hz / a->pitch)) > EDGE_CENTS;
 }
 
+static double median(const TunepitchTuner *t);
+
 void noteFollowStrike(TunepitchTuner *t) {
     const size_t span = t->span;
     size_t strikeSpan = t->window;
@@ -85,6 +92,8 @@ void noteFollowStrike(TunepitchTuner *t) {
         t->peakDb = t->troughDb = strike;
         t->sinceStrike = 0;
         t->reattackWait = REATTACK_WAIT;
+        t->struckHz = t->historyCount > 0 ? median(t) : 0.0;
+        t->reattackReads = 0;
     } else if (strike > t->peakDb) {
         t->peakDb = t->troughDb = strike;
     } else if (strike < t->troughDb) {
@@ -109,7 +118,9 @@ void noteHold(TunepitchTuner *t, const Analysis *a) {
     t->period = t->lastPeriod = a->found.period;
     t->heldClarity = a->found.clarity;
     candidateForget(t);
-    if (t->reattackWait > 0 && !a->nearEdge) {
+    const int near = !(t->struckHz > 0.0 && fabs(1200.0 * log2(a->hz / t->struckHz)) > REATTACK_CENTS);
+    t->reattackReads = near ? t->reattackReads + 1 : 0;
+    if (t->reattackWait > 0 && !a->nearEdge && t->reattackReads >= REATTACK_READS) {
         /* Struck again: a new note of the same name.  A strike read near
          * the semitone's edge may be the next note's attack gliding in,
          * which names itself once it settles. */

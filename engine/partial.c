@@ -275,3 +275,14 @@ double partialFollow(Partial *p, double hz, unsigned long note) {
     }
     return p->shown > 0.0 && fabs(centsOf(p->shown, hz)) <= AGREE_CENTS ? p->shown : hz;
 }
+
+double partialSteady(Partial *p, double hz, double base, double seconds) {
+    const double period = p->rate / base;
+    const size_t length = (size_t)ceil(WINDOW_PERIODS * period);
+    uint64_t kept = (uint64_t)(seconds * p->rate);
+    if (kept > p->size) kept = p->size;
+    if (kept > p->stored) kept = p->stored;
+    if (kept < length + (uint64_t)ceil(SHORT_PERIODS * period)) return 0.0;
+    double share = 0.0;
+    return partialNear(p, hz, length, kept, &share);
+}

@@ -29,4 +29,12 @@ void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t 
  * held long enough and its partial strong and near `hz`, else `hz`. */
 double partialFollow(Partial *p, double hz, unsigned long note);
 
+/* The frequency of the steady partial near `hz` over the newest `seconds`
+ * of the history (a sound that has held that long: mains hum), read
+ * through DFTs of WINDOW_PERIODS periods of `base` Hz (its fundamental's,
+ * so that the neighbouring partials lie outside their main lobe); 0 where
+ * the history is too short or the partial too weak, off its line or
+ * fading.  Allocates nothing. */
+double partialSteady(Partial *p, double hz, double base, double seconds);
+
 #endif /* TUNEPITCH_ENGINE_PARTIAL_H */

@@ -81,6 +81,12 @@ struct TunepitchTuner {
     Biquad lowPass[LOW_PASS_SECTIONS];
     Biquad notch[3];
     int notched; /* the notches are on */
+    /* The learned hum (hum.c): its partials (0 for one not read), its
+     * level when learned, the current hop's energy into the notches and
+     * what they took out, the mean square taken out lately, and the
+     * analyses since it was learned. */
+    double humHz[3], humDb, humHop[2], humOut;
+    int sinceLearned;
     /* Sums and sums of squares of the last three hops (the window) and of
      * the current one, in the band and unfiltered. */
     double hops[3][4], sums[4];
@@ -107,12 +113,13 @@ struct TunepitchTuner {
     int historyCount, historyAt;
     /* Its level over at least STRIKE_PERIODS of its period, the loudest
      * since it began or was struck again, the least since, the analyses
-     * since then, and how many analyses more a re-attack may wait for the
-     * note's own pitch. */
+     * since then, how many analyses more a re-attack may wait for the
+     * note's own pitch, the median of its readings before the strike, and
+     * the readings in a row near it since. */
     double strikes[RECENT];
-    double peakDb, troughDb, lastPeriod;
+    double peakDb, troughDb, lastPeriod, struckHz;
     double startDb, heldClarity; /* the held note's level when it showed, and its latest d' */
-    int sinceStrike, reattackWait;
+    int sinceStrike, reattackWait, reattackReads;
     unsigned long notes;
     /* The candidate for a new note (candidate.c), and its latest periods. */
     char candidate[TUNEPITCH_TUNER_NAME_SIZE];
@@ -130,6 +137,7 @@ typedef struct {
     int onsetLevel;            /* loud enough for a new note to show */
     DetectorPeriod found;
     int hum;                              /* the period is mains hum's */
+    int nearMains;                        /* its frequency lies where mains hum's fundamental may */
     char name[TUNEPITCH_TUNER_NAME_SIZE]; /* of the period's pitch, "" for none */
     double hz, pitch;                     /* the period's frequency and its named pitch, 0 for none */
     int nearEdge;                         /* more than EDGE_CENTS from its pitch */

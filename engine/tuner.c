@@ -70,13 +70,17 @@ static void resetState(TunepitchTuner *t) {
     t->missing = t->agreeing = t->candidateWeak = t->weakGap = 0;
     t->historyCount = t->historyAt = 0;
     for (int i = 0; i < RECENT; ++i) t->levels[i] = t->strikes[i] = SILENCE_DB;
-    t->levelsAt = t->sinceStrike = t->reattackWait = 0;
+    t->levelsAt = t->sinceStrike = t->reattackWait = t->reattackReads = 0;
     t->peakDb = t->troughDb = t->soundPeakDb = SILENCE_DB;
-    t->lastPeriod = 0.0;
+    t->lastPeriod = t->struckHz = 0.0;
     t->sinceRise = t->sinceNoise = t->sincePitch = t->sinceOnset = COUNT_LIMIT;
     t->humRun = 0;
     t->silentRun = 0;
     t->notched = 0;
+    for (int k = 0; k < 3; ++k) t->humHz[k] = 0.0;
+    t->humDb = SILENCE_DB;
+    t->humHop[0] = t->humHop[1] = t->humOut = 0.0;
+    t->sinceLearned = COUNT_LIMIT;
     t->notes = 0;
     partialReset(t->partial);
     memset(&t->display, 0, sizeof t->display);
@@ -240,8 +244,14 @@ unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t c
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
         double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
-        if (t->notched)
+        if (t->notched) {
+            /* What goes in and what the notches take out, for hum.c to
+             * tell when the hum stops. */
+            const double in = x;
             for (int k = 0; k < 3; ++k) x = biquadRun(&t->notch[k], x);
+            t->humHop[0] += in * in;
+            t->humHop[1] += (in - x) * (in - x);
+        }
         double band = x;
         for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&t->lowPass[k], band);
         t->sums[0] += band;

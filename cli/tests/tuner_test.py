@@ -133,7 +133,10 @@ def notes(tuner, directory, check):
     if audio.have_fluidsynth("FluidR3"):
         # The low strings of the larger set, whose fundamentals fade under
         # the second harmonic and whose releases linger.
-        rows += [("steel guitar", [40, 41, 42, 43], "FluidR3"), ("nylon guitar", [40, 41, 42, 43], "FluidR3")]
+        rows += [("steel guitar", [40, 41, 42, 43], "FluidR3"), ("nylon guitar", [40, 41, 42, 43], "FluidR3"),
+                 # B3's attack rises as a strike of A#3 would, its first
+                 # analyses following A#3's period pulled sharp: no second A#3.
+                 ("steel guitar", [58, 59], "FluidR3")]
     else:
         print("skip the FluidR3 rows: fluid-soundfont-gm is not installed")
     for instrument, played, *font in rows:

@@ -6,7 +6,8 @@
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
-tones, notes over hum, every note of each instrument's range from four
+tones, notes over hum, hum alone away from 50 and 60 Hz, hum that stops
+and notes decaying into hum, every note of each instrument's range from four
 General MIDI sound fonts (TimGM6mb, FluidR3, MuseScore General by
 fluidsynth, dry; freepats by timidity) and the piano's low strings against
 their partials; runs tunepitch-tune --trace on each, judges what it shows
@@ -39,7 +40,7 @@ STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 
 FLASH = 0.017  # seconds: another name shown this long at an attack or a release counts
 RELEASE = 0.5  # seconds after a note's end in which its own name may still show
 # Figures the goals are judged on, filled by the tables.
-NOISY, PIANO, HUM, REAL, TONES, PURE = {}, {}, {}, {}, {}, []
+NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM = {}, {}, {}, {}, {}, [], {}
 
 
 def trace(tuner, path, *args):
@@ -414,6 +415,88 @@ def piano_partials(tuner, directory, fonts):
     print()
 
 
+def partials_samples(partials, phases, count, rate, rms_db):
+    """The partials (Hz) at equal amplitude and the given phases,
+    `rms_db` RMS in all."""
+    a = 10 ** (rms_db / 20) * math.sqrt(2 / len(partials))
+    w = [2 * math.pi * f / rate for f in partials]
+    return [a * sum(math.sin(wk * i + p) for wk, p in zip(w, phases)) for i in range(count)]
+
+
+def struck_samples(note, seconds, rate, peak_db):
+    """Six partials stretched as a piano's (B = 0.0004) at 1/n, the n-th
+    decaying sqrt(n) times as fast as the fundamental, which falls 60 dB in
+    8 s; the sum peaking at `peak_db`."""
+    f0 = audio.hz_of(note)
+    out = [0.0] * int(seconds * rate)
+    for n in range(1, 7):
+        w, fall = 2 * math.pi * n * f0 * math.sqrt(1 + 0.0004 * n * n) / rate, -3 / 8 * math.sqrt(n) / rate
+        out = [v + 10 ** (fall * i) * math.sin(w * i + 0.7 * n) / n for i, v in enumerate(out)]
+    scale = 10 ** (peak_db / 20) / max(abs(v) for v in out)
+    return [v * scale for v in out]
+
+
+def room_hum(tuner, directory):
+    print("### Hum alone, hum that stops, notes decaying into hum\n")
+    print("Hum from the first sample, 3 s at 44.1 kHz as 32-bit float WAV, at -70, -55 and -40 dBFS RMS, each "
+          "with two sets of random phases; a display of any name counts.\n")
+    print("| Hum | Files | Names shown |")
+    print("|---|---|---|")
+    path = os.path.join(directory, "room.wav")
+    rate, rng, names = 44100, random.Random(4), 0
+    sets = [(f"{m} Hz with its 2nd and 3rd harmonics", [m, 2 * m, 3 * m]) for m in (47, 49.8, 50.2, 53, 57, 60.2, 63)]
+    sets += [("50, 100 and 145 Hz (a partial off the series)", [50, 100, 145]),
+             ("60, 120 and 175 Hz (a partial off the series)", [60, 120, 175])]
+    for what, partials in sets:
+        progress(f"hum: {what}")
+        shown = files = 0
+        for db in (-70.0, -55.0, -40.0):
+            for _ in range(2):
+                phases = [rng.uniform(0, 2 * math.pi) for _ in partials]
+                audio.write_float_wav(path, partials_samples(partials, phases, 3 * rate, rate, db), rate)
+                shown += sum(1 for l in trace(tuner, path) if l[1])
+                files += 1
+        names += shown
+        print(f"| {what} | {files} | {shown} |")
+    ROOM["hum"] = names
+    print()
+    print("| Sound | Named right | Other names shown | Latency of the note |")
+    print("|---|---|---|---|")
+    wrong = 0
+    for note in (69, 63):
+        what = (f"{audio.name_of(note)} struck (six stretched partials, -14 dBFS peak, decaying over 8 s) over "
+                "50 Hz hum at -66 dBFS RMS from the first sample")
+        progress(what)
+        hum = hum_samples(50, 9 * rate, rate, -66)
+        audio.write_float_wav(path, [a + b for a, b in zip(struck_samples(note, 9, rate, -14), hum)], rate)
+        lines = trace(tuner, path)
+        own = [l for l in lines if l[1] == audio.name_of(note)]
+        other = sum(1 for at, l in enumerate(lines) if l[1] and l[1] != audio.name_of(note) and
+                    (at == 0 or lines[at - 1][1] != l[1]))
+        wrong += other + (not own)
+        print(f"| {what} | {'yes' if own else 'no'} | {other} | {1000 * own[0][0]:.0f} ms |" if own else
+              f"| {what} | no | {other} | - |")
+    ROOM["decay"] = wrong
+    late = 0.0
+    for mains in (50, 60):
+        what = (f"A4 at -26 dBFS after 1 s of a {mains} Hz sine at -6 dBFS and 0.5 s of silence "
+                "(16-bit, dithered)")
+        progress(what)
+        sound = ([0.5 * math.sin(2 * math.pi * mains * i / rate) for i in range(rate)] + [0.0] * (rate // 2) +
+                 [0.05 * math.sin(2 * math.pi * 440 * i / rate) for i in range(2 * rate)])
+        audio.write_pcm16_wav(path, [v + rng.triangular(-1, 1) / 32768 for v in sound], rate)
+        lines = trace(tuner, path)
+        first = next((l[0] for l in lines if l[1] == "A4"), None)
+        other = sum(1 for at, l in enumerate(lines) if l[1] and l[1] != "A4" and (at == 0 or lines[at - 1][1] != l[1]))
+        wrong += other
+        latency = math.inf if first is None else first - 1.5
+        late = max(late, latency)
+        print(f"| {what} | {'yes' if first is not None else 'no'} | {other} | "
+              f"{'-' if first is None else f'{1000 * latency:.0f} ms'} |")
+    ROOM["stop"] = (wrong - ROOM["decay"], late)
+    print()
+
+
 def hum_under_notes(tuner, directory):
     print("### Notes over mains hum\n")
     print("Every note of the nylon guitar (TimGM6mb) with hum (the mains frequency and its 2nd and 3rd harmonics, "
@@ -464,6 +547,14 @@ def goals():
     for mains, (right, n, gaps) in HUM.items():
         row(f"notes over {mains} Hz hum keep their names, the hum names nothing",
             f"{right} of {n}, {gaps} names in the gaps", right == n and gaps == 0)
+    if ROOM:
+        row("hum at 47 to 53 and 57 to 63 Hz, any phases, with a partial off the series, at -70 to -40 dBFS RMS "
+            "names nothing", f"{ROOM['hum']} names", ROOM["hum"] == 0)
+        row("notes decaying into hum present from the first sample show nothing but the note",
+            f"{ROOM['decay']} other names or notes missed", ROOM["decay"] == 0)
+        others, late = ROOM["stop"]
+        row("hum that stops leaves no name in the silence, and the next note shows within 50 ms",
+            f"{others} other names, latest {1000 * late:.0f} ms", others == 0 and late <= 0.05)
     for font, (within, n, latency) in PIANO.items():
         row(f"{font}: piano A0 to G#2 within 2 c of the fundamental partial, named within 250 ms",
             f"{within} of {n} within 2 c, latest {1000 * latency:.0f} ms", within == n and latency <= 0.25)
@@ -542,6 +633,7 @@ def main():
             not_a_note(args[0], directory)
             noisy_tones(args[0], directory)
             hum_under_notes(args[0], directory)
+            room_hum(args[0], directory)
             real_notes(args[0], directory, fonts)
             piano_partials(args[0], directory, fonts)
             goals()

@@ -326,6 +326,41 @@ INSTANTIATE_TEST_SUITE_P(
         NoNoteCase{"50 Hz hum at -30 dBFS", 44100, [](double rate) { return hum(50, 3, rate, -30); }},
         NoNoteCase{"60 Hz hum at -35 dBFS", 48000, [](double rate) { return hum(60, 3, rate, -35); }}));
 
+// Mains hum away from 50 and 60 Hz, or with a partial off the series,
+// from the first sample: no analysis shows a note.
+struct HumCase {
+    std::vector<double> partials, phases;
+    double rmsDb;
+};
+
+void PrintTo(const HumCase &c, std::ostream *out) {
+    for (double hz : c.partials) *out << hz << " Hz ";
+    *out << "at " << c.rmsDb << " dBFS";
+}
+
+class Hum : public testing::TestWithParam<HumCase> {};
+
+TEST_P(Hum, NamesNothing) {
+    const HumCase c = GetParam();
+    Tuner tuner(44100);
+    for (const TunepitchDisplay &d : displays(tuner.t, humOf(c.partials, c.phases, 3, 44100, c.rmsDb)))
+        ASSERT_FALSE(d.sounding) << d.name << " at " << d.time;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Engine, Hum, testing::Values(
+    HumCase{{47, 94, 141}, {0, 1, 2}, -70},         // the mains range's ends
+    HumCase{{53, 106, 159}, {2, 0, 4}, -40},
+    HumCase{{57, 114, 171}, {1, 2, 3}, -54},
+    HumCase{{63, 126, 189}, {5, 1, 2}, -62},
+    HumCase{{49.8, 99.6, 149.4}, {0, 1.5, 3}, -66},  // mains drifting
+    HumCase{{49.8, 99.6, 149.4}, {2.8, 3.5, 5.8}, -54},
+    HumCase{{60.2, 120.4, 180.6}, {1.2, 4.6, 5.9}, -60},
+    HumCase{{50, 100, 145}, {0, 0, 0}, -70},         // a partial off the series
+    HumCase{{50, 100, 145}, {1, 2, 3}, -40},
+    HumCase{{60, 120, 175}, {4, 0.5, 2}, -50}));
+// clang-format on
+
 // A note over, after or among what used to hide it or fake another
 // name: from `from` seconds to `until` every display names it, no display
 // names another, and with `endsSilent` the last display shows no note.
@@ -476,6 +511,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A note over hum, at first 20 dB louder and decaying 40 dB a
         // second: it keeps its name down to the hum (0.5 s after its
         // onset), and the hum before and after it is no note.
+        // 60 Hz at 0.5, learned and notched, stopping into 0.5 s of
+        // dithered silence: the notches go with it, and A4 at 0.05
+        // shows within 50 ms.
+        NoteCase{"A4 after 60 Hz hum that stops", 48000,
+                 [](double rate) {
+                     const auto sound = tone(60, 1.0, rate, -6) + silence(0.5, rate) + tone(440, 1.0, rate, -26);
+                     return mixAt(sound, noise(2.5, rate, -101), 0.0, rate);
+                 },
+                 "A4", 1.55, 2.5},
         NoteCase{"A2 decaying into 50 Hz hum", 44100,
                  [](double rate) {
                      auto note = tone(hzOf(45), 1.5, rate, -6, {1, 2, 3});

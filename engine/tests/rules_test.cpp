@@ -364,14 +364,49 @@ std::vector<float> formantAtTheFifth(double rate) {
 // A3 from 0.2 s to 0.6 s, 50 Hz hum 20 dB under it from 0.3 s on: once
 // the note ends, the hum that rose under it long ago is no note.
 std::vector<float> humLeftByANote(double rate) {
-    return mixAt(silence(0.2, rate) + tone(hzOf(57), 0.4, rate, -25, {1, 2, 3}) + silence(1.0, rate),
-                 hum(50, 1.3, rate, -45), 0.3, rate);
+    return mixAt(silence(0.2, rate) + tone(hzOf(57), 0.4, rate, -10, {1, 2, 3}) + silence(1.0, rate),
+                 hum(50, 1.3, rate, -30), 0.3, rate);
 }
 
 // C2 struck with B = 0.0015, its fundamental 34 dB under the second
 // partial: its weak readings wander between the partials' periods, agree
 // all the same, and C2 shows within 0.12 s.
 std::vector<float> weakC2(double rate) { return struckString(hzOf(36), 0.0015, 0.01, 1.2, rate); }
+
+// A mains sine at 0.5 for 1 s, learned and notched out, then 0.5 s of
+// silence and A4 at 0.05, all under 16-bit dither (white noise at
+// -101 dBFS RMS): the notches stop with the hum, and ring no name into
+// the silence; A4 shows within 50 ms.
+template <int mains>
+std::vector<float> humStopsThenAQuietNote(double rate) {
+    const auto sound = tone(mains, 1.0, rate, -6) + silence(0.5, rate) + tone(440, 1.0, rate, -26);
+    return mixAt(sound, noise(2.5, rate, -101), 0.0, rate);
+}
+
+// A struck note of six partials stretched as a piano's (B = 0.0004),
+// its fundamental at `peakDb` decaying 60 dB in 8 s, over 50 Hz hum at
+// `humDb` RMS from the first sample (never learned: the note sounds from
+// the start): in its tail, the hum and a multiple of the note's period
+// that beats with it are no note.
+template <int midi, int peakDb, int humDb>
+std::vector<float> decayIntoHum(double rate) {
+    std::vector<float> note(static_cast<std::size_t>(9.0 * rate));
+    const double f0 = hzOf(midi), amplitude = std::pow(10.0, peakDb / 20.0);
+    for (int n = 1; n <= 6; ++n)
+        for (std::size_t i = 0; i < note.size(); ++i) {
+            const double t = static_cast<double>(i) / rate, f = n * f0 * std::sqrt(1.0 + 0.0004 * n * n);
+            note[i] += static_cast<float>(amplitude / n * std::pow(10.0, -3.0 * t / 8.0 * std::sqrt(n)) *
+                                          std::sin(2 * pi * f * t + 0.7 * n));
+        }
+    return mixAt(hum(50, 9.0, rate, humDb), note, 0.0, rate);
+}
+
+// G1 plucked at -40 dBFS after silence: a quiet note where hum's
+// fundamental may lie, which rises as a string does, is a note.
+std::vector<float> quietG1(double rate) {
+    return silence(0.3, rate) +
+           shaped(tone(hzOf(31), 1.2, rate, -40, {1, 2, 3}), rate, [](double t) { return std::exp(-t / 0.4); });
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
@@ -408,7 +443,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PART_LOW", 44100, formantAtTheFifth, {{"A2", 0.16, 1.1}}, 0.0, 1},
         RuleCase{"HUM_WINDOW", 44100, humLeftByANote, {{"A3", 0.25, 0.6}}, 0.0, 1},
         RuleCase{"WEAK_CENTS", 44100, weakC2, {{"C2", 0.12, 1.2}}, 0.0, 1},
-        RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
+        RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0},
+        RuleCase{"HUM_RING_RATIO", 44100, humStopsThenAQuietNote<50>, {{"A4", 1.55, 2.5}}, 0.0, 1},
+        RuleCase{"DRIFT_LOUDEST_DB", 44100, decayIntoHum<69, -20, -66>, {{"A4", 0.05, 5.0}}, 0.0, 1},
+        RuleCase{"MAINS_SPREAD", 44100, decayIntoHum<63, -20, -66>, {{"D#4", 0.05, 5.0}}, 0.0, 1},
+        RuleCase{"HUM_SUBHARMONICS", 44100, decayIntoHum<69, -8, -30>, {{"A4", 0.05, 1.2}}, 0.0, 1},
+        RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace

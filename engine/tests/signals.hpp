@@ -92,6 +92,21 @@ inline std::vector<float> hum(double mains, double seconds, double rate, double 
     return out;
 }
 
+// Hum of the given partials (Hz), each at its phase (radians), at equal
+// amplitude, the sum at `rmsDb` RMS.
+inline std::vector<float> humOf(const std::vector<double> &partials, const std::vector<double> &phases, double seconds,
+                                double rate, double rmsDb) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    const double amplitude = std::pow(10.0, rmsDb / 20.0) * std::sqrt(2.0 / static_cast<double>(partials.size()));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < partials.size(); ++k)
+            v += std::sin(2.0 * std::numbers::pi * partials[k] * static_cast<double>(i) / rate + phases[k]);
+        out[i] = static_cast<float>(amplitude * v);
+    }
+    return out;
+}
+
 inline std::vector<float> operator+(std::vector<float> a, const std::vector<float> &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
