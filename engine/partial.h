@@ -29,4 +29,10 @@ void partialFeed(Partial *p, const float *ring, size_t size, size_t end, size_t 
  * held long enough and its partial strong and near `hz`, else `hz`. */
 double partialFollow(Partial *p, double hz, unsigned long note);
 
+/* The power at `hz`, 2 `hz`, ... `count` `hz` over the latest `periods`
+ * of its periods (all the history at most), under a Hann window, each a
+ * share of the window's power, into `power`.  Returns how many of them
+ * lie in the history's band (the rest are 0).  Allocates nothing. */
+int partialHarmonics(const Partial *p, double hz, double periods, int count, double *power);
+
 #endif /* TUNEPITCH_ENGINE_PARTIAL_H */

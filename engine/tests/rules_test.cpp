@@ -373,6 +373,33 @@ std::vector<float> humLeftByANote(double rate) {
 // all the same, and C2 shows within 0.12 s.
 std::vector<float> weakC2(double rate) { return struckString(hzOf(36), 0.0015, 0.01, 1.2, rate); }
 
+// A guitar's six open strings plucked down, 12 ms apart, stretched (B =
+// 1e-4): they repeat together only at A0's period, their common
+// subharmonic, which is no note.
+std::vector<float> strumOfSix(double rate) {
+    return strum({hzOf(40), hzOf(45), hzOf(50), hzOf(55), hzOf(59), hzOf(64)}, 0.012, false, -1, 1.5, rate);
+}
+
+// D4 and a pure fifth over it, bowed: their common fundamental D3 has
+// its 2nd to 4th partials, and lacks only the 5th.
+std::vector<float> pureFifth(double rate) {
+    return mixAt(bowed(hzOf(62), 12, 1.0, rate), bowed(1.5 * hzOf(62), 12, 1.0, rate), 0.0, rate);
+}
+
+// A3 with odd harmonics only, its third twice as loud as its fundamental
+// (a clarinet's low register): a fundamental that is there makes a note,
+// gaps or not.
+std::vector<float> oddHarmonicsLoudThird(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.8 * rate));
+    const double f = hzOf(57);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] = static_cast<float>(0.1 * (0.5 * std::sin(2 * pi * f * t) + std::sin(6 * pi * f * t + 1) +
+                                           0.4 * std::sin(10 * pi * f * t + 2)));
+    }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -408,7 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PART_LOW", 44100, formantAtTheFifth, {{"A2", 0.16, 1.1}}, 0.0, 1},
         RuleCase{"HUM_WINDOW", 44100, humLeftByANote, {{"A3", 0.25, 0.6}}, 0.0, 1},
         RuleCase{"WEAK_CENTS", 44100, weakC2, {{"C2", 0.12, 1.2}}, 0.0, 1},
-        RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0}),
+        RuleCase{"HISTORY", 44100, clicksOverANote, {{"A4", 0.1, 1.2}}, 0.0, 1, 0.0, 1.0},
+        RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
+        RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
