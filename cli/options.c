@@ -28,6 +28,8 @@ static void usage(void) {
         "%d\n"
         "                   (2 for B-flat, 9 for E-flat, 7 for F)\n"
         "  --flats          name notes with flats (Bb) rather than sharps (A#)\n"
+        "  --strum          every string of a guitar at once: one line per strum, onset s, then each string's\n"
+        "                   number:target and cents, or - for a string not heard (--json: objects)\n"
         "  --channel N      tune channel N (from 1) of a multichannel input rather than their mix\n"
         "  --rate HZ, --channels N   the format of raw PCM on standard input (%d to %d Hz, 1 to %d);\n"
         "                   --rate also the rate to open a capture device at (its own by default)\n"
@@ -71,7 +73,7 @@ static double decimalNumber(const char *option, const char *value, double lo, do
 static int is(const char *arg, const char *option) { return strcmp(arg, option) == 0; }
 
 Options readOptions(int argc, char **argv, int terminal) {
-    Options o = {terminal ? METER : LIST, 0, 0, 0, 0, 0, 0, 0, 440.0, 0.0, NULL, NULL, NULL, 0};
+    Options o = {terminal ? METER : LIST, 0, 0, 0, 0, 0, 0, 0, 0, 440.0, 0.0, NULL, NULL, NULL, 0};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (is(arg, "--help") || is(arg, "-h")) {
@@ -91,6 +93,8 @@ Options readOptions(int argc, char **argv, int terminal) {
             o.json = 1;
         } else if (is(arg, "--flats")) {
             o.flats = 1;
+        } else if (is(arg, "--strum")) {
+            o.strum = 1;
         } else if (is(arg, "--list-devices")) {
             o.listing = 1;
         } else if (is(arg, "--tone")) {
@@ -121,6 +125,8 @@ Options readOptions(int argc, char **argv, int terminal) {
         }
     }
     if (o.json && o.mode == METER) o.mode = LIST;
+    if (o.strum && o.mode == TRACE) misused("--strum lists strums: no --trace");
+    if (o.strum) o.mode = LIST;
     o.fromStdin = o.input != NULL && is(o.input, "-");
     if (o.fromStdin && (o.rate == 0.0 || o.channels == 0)) misused("standard input needs --rate and --channels");
     if (o.input != NULL && !o.fromStdin && (o.rate != 0.0 || o.channels != 0))

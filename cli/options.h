@@ -7,7 +7,7 @@
 
 typedef struct {
     enum OutputMode mode;
-    int json, flats, listing, tone;
+    int json, flats, listing, tone, strum;
     int channels, channel, transpose; /* 0 where not given */
     double a4, rate;                  /* rate 0 where not given */
     /* NULL where not given; else they point into argv. */

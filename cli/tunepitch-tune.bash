@@ -4,7 +4,7 @@
 # nothing beyond bash's own compgen.
 _tunepitch_tune() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local options="--list --trace --json --a4 --transpose --flats --channel --rate --channels --device
+    local options="--list --trace --json --a4 --transpose --flats --strum --channel --rate --channels --device
         --list-devices --tone --version --help"
     case $previous in
     --a4 | --rate | --channels | --channel | --transpose)

@@ -27,6 +27,7 @@
 #include "options.h"
 #include "recording.h"
 #include "report.h"
+#include "tunepitch_strum.h"
 #include "tunepitch_tuner.h"
 
 typedef struct {
@@ -113,8 +114,17 @@ int main(int argc, char **argv) {
     output.mode = o.mode;
     output.json = o.json;
     output.live = o.input == NULL || o.fromStdin;
-    Tuning t = {tunepitchTunerCreate(rate, &library.naming), &output};
+    Tuning t = {tunepitchTunerCreate(rate, &library.naming), &output, NULL, NULL};
     if (t.tuner == NULL) fail("out of memory");
+    static StrumOutput strumOutput;
+    if (o.strum) {
+        /* Guitar standard until the instrument options come. */
+        t.strum = tunepitchStrumCreate(rate, &tunepitchTuningFind("guitar", NULL)->strings);
+        if (t.strum == NULL) fail("out of memory");
+        tunepitchStrumSetReference(t.strum, o.a4);
+        strumOutput = (StrumOutput){o.json, output.live, library.naming, o.a4, 0, 0, {0}};
+        t.strumOutput = &strumOutput;
+    }
     tunepitchTunerSetReference(t.tuner, o.a4);
     tunepitchTunerSetTranspose(t.tuner, o.transpose);
     tunepitchTunerSetFlats(t.tuner, o.flats);
@@ -125,7 +135,11 @@ int main(int argc, char **argv) {
         tuneRecording(&recording, o.channel, &t);
     else
         tuneDevice(o.device, o.channel, rate, &t);
-    outputFinish(&output);
+    if (o.strum)
+        strumOutputFinish(&strumOutput);
+    else
+        outputFinish(&output);
+    tunepitchStrumDestroy(t.strum);
     tunepitchTunerDestroy(t.tuner);
     return tuneInterrupted ? 130 : 0;
 }

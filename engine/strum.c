@@ -490,6 +490,7 @@ static void analyse(TunepitchStrum *s) {
     if (level >= least + STRUM_ONSET_DB && level > STRUM_GATE_DB && !inStrum) {
         s->onsetAt = s->stored;
         s->onsets = 1;
+        s->display.onset = (double)s->consumed / s->rate;
         s->decided = 0;
         s->sinceRead = STRUM_READ_EVERY - 1;
         forgetStrings(s);

@@ -49,6 +49,7 @@ typedef struct {
     int sounding;         /* strings sounding now */
     unsigned long strums; /* onsets since creation or reset that set any string sounding */
     double time;          /* seconds of audio up to the end of the latest analysis */
+    double onset;         /* seconds of audio up to the latest onset, 0 before the first */
     TunepitchStrumString strings[TUNEPITCH_TUNING_MAX_STRINGS]; /* as written, thickest first */
 } TunepitchStrumDisplay;
 
