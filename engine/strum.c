@@ -45,7 +45,8 @@
 #define STRUM_WINDOWS 8
 /* The fundamental is looked for within STRUM_SEARCH_CENTS of the target,
  * in steps of STRUM_STEP_CENTS, then its phases' line is fitted
- * STRUM_ROUNDS times, each from the last one's frequency. */
+ * STRUM_ROUNDS times, each from the last one's frequency (once from the
+ * last reading, in the same strum). */
 #define STRUM_SEARCH_CENTS 110.0
 #define STRUM_STEP_CENTS 20.0
 #define STRUM_ROUNDS 3
@@ -415,7 +416,9 @@ static void readString(TunepitchStrum *s, int i, uint64_t kept) {
         }
     }
     double others[STRUM_INTERFERERS];
-    for (int round = 0; round < STRUM_ROUNDS && hz > 0.0; ++round) {
+    /* Locked, the last reading lies near enough for one round. */
+    const int rounds = st->locked ? 1 : STRUM_ROUNDS;
+    for (int round = 0; round < rounds && hz > 0.0; ++round) {
         const int count = partialsNear(s, i, length, hz, others);
         hz = fitPhases(s, hz, others, count, length, kept, &residual, &amplitude);
     }
