@@ -482,8 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
 // After a change of reference with A4 held, the name and the MIDI note
 // agree from the next analysis: 440 Hz is A#4 (MIDI 70) at A4 = 415.
 // Notes sounding together: a strum of a guitar's six strings, a violin's
-// double stops.  Whatever shows is one of the notes played (or nothing),
-// never their common subharmonic or a neighbour.
+// double stops.  Whatever shows is one of the notes played, steadily (or
+// nothing), never their common subharmonic or a neighbour.
 struct ChordCase {
     const char *sound;
     std::vector<int> notes;  // MIDI
@@ -510,10 +510,16 @@ TEST_P(Chords, NameOnlyPlayedNotes) {
         sound = strum(c.hz, c.gap, c.up, c.louder, 3.0, rate);
     Tuner tuner(rate);
     std::string unplayed;
-    for (const TunepitchDisplay &d : displays(tuner.t, sound))
-        if (d.sounding && std::find(c.notes.begin(), c.notes.end(), d.midiNote) == c.notes.end())
+    std::vector<int> shown;  // the notes shown, a new entry at each change
+    for (const TunepitchDisplay &d : displays(tuner.t, sound)) {
+        if (!d.sounding) continue;
+        if (std::find(c.notes.begin(), c.notes.end(), d.midiNote) == c.notes.end())
             unplayed += std::string(d.name) + " at " + std::to_string(d.time) + "; ";
+        if (shown.empty() || shown.back() != d.midiNote) shown.push_back(d.midiNote);
+    }
     EXPECT_EQ(unplayed, "");
+    // One of them steadily, never flicking between them.
+    EXPECT_LE(shown.size(), 1u);
 }
 
 const std::vector<int> guitar{40, 45, 50, 55, 59, 64};
