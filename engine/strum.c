@@ -442,19 +442,25 @@ static void readStrings(TunepitchStrum *s) {
         if (s->strings[k].amplitude > loudest) loudest = s->strings[k].amplitude;
     }
     const double least = fmax(loudest * pow(10.0, -STRUM_SOUNDING_DB / 20.0), pow(10.0, STRUM_GATE_DB / 20.0));
-    int sounding = 0;
+    int sounding = 0, own = 0;
     for (int i = 0; i < s->tuning.count; ++i) {
         const int k = s->order[i];
         const StringState *st = &s->strings[k];
-        int heard = st->hz > 0.0 && st->amplitude >= least && st->residual <= STRUM_MAX_RESIDUAL;
+        int heard = st->hz > 0.0 && st->amplitude >= least && st->residual <= STRUM_MAX_RESIDUAL, onPartial = 0;
         for (int j = 0; heard && j < i; ++j) {
             const int r = s->order[j];
             if (!s->display.strings[r].sounding) continue;
             for (int n = 2; n <= STRUM_OVERLAP_PARTIALS; ++n)
-                if (fabs(centsOf(st->hz, n * s->strings[r].hz)) <= STRUM_OVERLAP_CENTS &&
-                    st->amplitude < STRUM_OVERLAP_SHARE * s->strings[r].amplitude)
-                    heard = 0;
+                if (fabs(centsOf(st->hz, n * s->strings[r].hz)) <= STRUM_OVERLAP_CENTS) {
+                    onPartial = 1;
+                    if (st->amplitude < STRUM_OVERLAP_SHARE * s->strings[r].amplitude) heard = 0;
+                }
         }
+        /* A string on a lower one's partial may be that partial however
+         * strong (a guitar's low E often has a 3rd partial as strong as
+         * its fundamental): a strum needs two strings off each other's
+         * partials. */
+        own += heard && !onPartial;
         TunepitchStrumString *out = &s->display.strings[k];
         out->sounding = heard;
         out->hz = heard ? st->hz : 0.0;
@@ -468,7 +474,7 @@ static void readStrings(TunepitchStrum *s) {
          * string alone, until the next onset. */
         s->decided = 1;
         if (sounding > 0) {
-            s->display.strummed = sounding >= 2;
+            s->display.strummed = own >= 2;
             ++s->display.strums;
         }
     }
