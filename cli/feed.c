@@ -2,6 +2,15 @@
 #include "feed.h"
 
 void tuningFeed(Tuning *t, const float *mono, size_t count) {
+    if (t->strum != NULL) {
+        const size_t hop = tunepitchStrumHop(t->strum);
+        for (size_t at = 0; at < count; at += hop) {
+            const size_t n = count - at < hop ? count - at : hop;
+            if (tunepitchStrumProcess(t->strum, mono + at, n) > 0)
+                strumOutputDisplay(t->strumOutput, tunepitchStrumDisplay(t->strum));
+        }
+        return;
+    }
     const size_t hop = tunepitchTunerHop(t->tuner);
     for (size_t at = 0; at < count; at += hop) {
         const size_t n = count - at < hop ? count - at : hop;

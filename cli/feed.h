@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "output.h"
+#include "strum_output.h"
 #include "tunepitch_tuner.h"
 
 /* The widest input this program reads: a multichannel interface's frames
@@ -21,10 +22,12 @@
 typedef struct {
     TunepitchTuner *tuner;
     Output *output;
+    TunepitchStrum *strum; /* with --strum, fed instead of the tuner */
+    StrumOutput *strumOutput;
 } Tuning;
 
-/* Feeds `count` mono samples to the tuner in pieces of at most a hop, so
- * that the output is given every analysis.  One thread. */
+/* Feeds `count` mono samples to the tuner (or strum mode) in pieces of at
+ * most a hop, so that the output is given every analysis.  One thread. */
 void tuningFeed(Tuning *t, const float *mono, size_t count);
 
 /* `count` interleaved frames of `channels` reduced to mono: channel

@@ -5,7 +5,7 @@
 # otherwise.  Needs nothing beyond bash's own compgen.
 _tunepitch_tune() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local options="--list --trace --json --a4 --transpose --flats --instrument --tuning --capo --target
+    local options="--list --trace --json --a4 --transpose --flats --strum --instrument --tuning --capo --target
         --temperament --key --scala --kbm --in-tune --channel --rate --channels --device --list-devices
         --list-instruments --tone --version --help"
     local program=${COMP_WORDS[0]} names

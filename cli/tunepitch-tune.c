@@ -28,6 +28,7 @@
 #include "options.h"
 #include "recording.h"
 #include "report.h"
+#include "tunepitch_strum.h"
 #include "tunepitch_tuner.h"
 
 typedef struct {
@@ -114,8 +115,17 @@ int main(int argc, char **argv) {
     output.mode = o.mode;
     output.json = o.json;
     output.live = o.input == NULL || o.fromStdin;
-    Tuning t = {tunepitchTunerCreate(rate, &library.naming), &output};
+    Tuning t = {tunepitchTunerCreate(rate, &library.naming), &output, NULL, NULL};
     if (t.tuner == NULL) fail("out of memory");
+    static StrumOutput strumOutput;
+    if (o.strum) {
+        /* The instrument's strings, guitar standard by default. */
+        t.strum = tunepitchStrumCreate(rate, o.strings ? &o.tuning : &tunepitchTuningFind("guitar", NULL)->strings);
+        if (t.strum == NULL) fail("out of memory");
+        tunepitchStrumSetReference(t.strum, o.a4);
+        strumOutput = (StrumOutput){o.json, output.live, library.naming, o.a4, 0, 0, {0}};
+        t.strumOutput = &strumOutput;
+    }
     tunepitchTunerSetReference(t.tuner, o.a4);
     tunepitchTunerSetTranspose(t.tuner, o.transpose);
     tunepitchTunerSetFlats(t.tuner, o.flats);
@@ -134,7 +144,11 @@ int main(int argc, char **argv) {
         tuneRecording(&recording, o.channel, &t);
     else
         tuneDevice(o.device, o.channel, rate, &t);
-    outputFinish(&output);
+    if (o.strum)
+        strumOutputFinish(&strumOutput);
+    else
+        outputFinish(&output);
+    tunepitchStrumDestroy(t.strum);
     tunepitchTunerDestroy(t.tuner);
     return tuneInterrupted ? 130 : 0;
 }

@@ -48,6 +48,23 @@
 /* A period is a half, a third or a quarter of a note's within this share
  * of the note's period. */
 #define HARMONIC_SPREAD 0.03
+/* Notes sounding together repeat together only over a common multiple of
+ * their periods: a strum's common subharmonic (A0 under a guitar's open
+ * strings), a double stop's missing common fundamental (D3 under D4 and
+ * A4).  Such a period's partials are the notes', so its fundamental is
+ * missing and so is one of its lowest partials, which every note has
+ * (a fifth's common fundamental lacks the 5th, closer intervals the 2nd
+ * or the 3rd); a note whose fundamental is weak (a low piano string, a
+ * bass through a small speaker) keeps them.  So a period is no note when,
+ * over its last COMMON_PERIODS periods, its fundamental holds under
+ * COMMON_FUNDAMENTAL of the power of its strongest partial of the first
+ * COMMON_PARTIALS, and one of partials 2 to COMMON_PARTIALS under
+ * COMMON_GAP of it.  Where those partials leave the band, the rule is not
+ * applied. */
+#define COMMON_PERIODS 6
+#define COMMON_PARTIALS 5
+#define COMMON_FUNDAMENTAL 0.01
+#define COMMON_GAP 0.01
 
 void candidateForget(TunepitchTuner *t) {
     t->agreeing = t->candidateWeak = t->weakGap = 0;
@@ -158,7 +175,21 @@ static int octaveBelowRule(const TunepitchTuner *t, const Analysis *a) {
 /* The weak-edge rule. */
 static int weakNearEdge(const Analysis *a) { return a->found.weak && a->nearEdge; }
 
+/* The common-multiple rule. */
+static int commonMultiple(const TunepitchTuner *t, const Analysis *a) {
+    double power[COMMON_PARTIALS];
+    if (!(a->hz > 0.0) || partialHarmonics(t->partial, a->hz, COMMON_PERIODS, COMMON_PARTIALS, power) < COMMON_PARTIALS)
+        return 0;
+    double strongest = 0.0;
+    for (int k = 0; k < COMMON_PARTIALS; ++k)
+        if (power[k] > strongest) strongest = power[k];
+    if (!(strongest > 0.0) || power[0] >= COMMON_FUNDAMENTAL * strongest) return 0;
+    for (int k = 1; k < COMMON_PARTIALS; ++k)
+        if (power[k] < COMMON_GAP * strongest) return 1;
+    return 0;
+}
+
 int candidateShows(const TunepitchTuner *t, const Analysis *a) {
     return a->name[0] != '\0' && t->agreeing >= analysesNeeded(t, a) && !releaseHarmonic(t, a) && !humHoldsBack(t, a) &&
-           !octaveBelowRule(t, a) && !quietRule(t, a) && !decayTail(t, a) && !weakNearEdge(a);
+           !octaveBelowRule(t, a) && !quietRule(t, a) && !decayTail(t, a) && !weakNearEdge(a) && !commonMultiple(t, a);
 }

@@ -71,6 +71,12 @@ struct Detector {
     double energy;        /* of the newest W samples */
 };
 
+size_t detectorHopFor(double rate) {
+    size_t hop = 1;
+    while (hop * 2 <= (size_t)(rate / 172.0)) hop *= 2;
+    return hop;
+}
+
 Detector *detectorCreate(double rate) {
     Detector *d = engineCalloc(1, sizeof *d);
     if (d == NULL) return NULL;
@@ -79,8 +85,7 @@ Detector *detectorCreate(double rate) {
     /* The hop, the largest power of two up to 1/172 s (5.8 ms), and a
      * comparison window of three hops: short enough for a note from E2 up
      * to show within 50 ms of its onset, and longer than a period of E2. */
-    d->hop = 1;
-    while (d->hop * 2 <= (size_t)(rate / 172.0)) d->hop *= 2;
+    d->hop = detectorHopFor(rate);
     d->window = 3 * d->hop;
     d->lagMax = (size_t)ceil(rate / LOWEST_HZ);
     d->lagMin = (size_t)floor(rate / HIGHEST_HZ);

@@ -18,7 +18,10 @@ typedef struct Detector Detector;
 Detector *detectorCreate(double rate);
 void detectorDestroy(Detector *d);
 
-/* Samples between analyses (chosen for the rate in detectorCreate), the
+/* The hop at a rate: the largest power of two up to 1/172 s (5.8 ms). */
+size_t detectorHopFor(double rate);
+
+/* Samples between analyses (detectorHopFor the rate), the
  * comparison window (three hops) and what one analysis reads. */
 size_t detectorHop(const Detector *d);
 size_t detectorWindow(const Detector *d);

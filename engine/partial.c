@@ -49,6 +49,10 @@
  * history (10 dB): in a release the room's hum or the next partial takes
  * over the window, which then reads nothing. */
 #define FADED 0.1
+/* Harmonics are read up to this share of the history's rate, under its
+ * Nyquist frequency with the band's low-pass falling off (4.4 kHz at
+ * 11025 Hz). */
+#define HARMONIC_BAND 0.4
 
 struct Partial {
     double rate; /* of the history */
@@ -285,4 +289,56 @@ double partialSteady(Partial *p, double hz, double base, double seconds) {
     if (kept < length + (uint64_t)ceil(SHORT_PERIODS * period)) return 0.0;
     double share = 0.0;
     return partialNear(p, hz, length, kept, &share);
+}
+
+int partialHarmonics(const Partial *p, double hz, double periods, int count, double *power) {
+    for (int k = 0; k < count; ++k) power[k] = 0.0;
+    uint64_t length = (uint64_t)ceil(periods * p->rate / hz);
+    if (length > p->size) length = p->size;
+    if (length > p->stored) length = p->stored;
+    int readable = 0;
+    while (readable < count && (readable + 1) * hz < HARMONIC_BAND * p->rate) ++readable;
+    if (length < 4 || readable == 0) return readable;
+    /* One pass over the samples: the window and each harmonic's phasor
+     * turn by recurrence, and the window's own transform at each
+     * frequency takes the mean out afterwards. */
+    enum { MOST = 16 };
+    if (readable > MOST) readable = MOST;
+    double cs[MOST], sn[MOST], er[MOST], ei[MOST], xr[MOST], xi[MOST], wr[MOST], wi[MOST];
+    for (int k = 0; k < readable; ++k) {
+        const double omega = 2.0 * ENGINE_PI * (k + 1) * hz / p->rate;
+        cs[k] = cos(omega);
+        sn[k] = sin(omega);
+        er[k] = 1.0;
+        ei[k] = xr[k] = xi[k] = wr[k] = wi[k] = 0.0;
+    }
+    const double step = 2.0 * ENGINE_PI / (double)length, wcs = cos(step), wsn = sin(step);
+    double wc = 1.0, ws = 0.0, sw = 0.0, swx = 0.0, swxx = 0.0;
+    size_t at = (size_t)((p->stored - length) % p->size);
+    for (uint64_t j = 0; j < length; ++j) {
+        const double w = 0.5 - 0.5 * wc, x = p->history[at], wx = w * x;
+        sw += w;
+        swx += wx;
+        swxx += wx * x;
+        for (int k = 0; k < readable; ++k) {
+            xr[k] += wx * er[k];
+            xi[k] += wx * ei[k];
+            wr[k] += w * er[k];
+            wi[k] += w * ei[k];
+            const double r = er[k] * cs[k] + ei[k] * sn[k];
+            ei[k] = ei[k] * cs[k] - er[k] * sn[k];
+            er[k] = r;
+        }
+        const double c = wc * wcs - ws * wsn;
+        ws = ws * wcs + wc * wsn;
+        wc = c;
+        if (++at == p->size) at = 0;
+    }
+    const double mean = swx / sw, total = swxx / sw - mean * mean;
+    if (!(total > 0.0)) return readable;
+    for (int k = 0; k < readable; ++k) {
+        const double re = xr[k] - mean * wr[k], im = xi[k] - mean * wi[k];
+        power[k] = 2.0 * (re * re + im * im) / (sw * sw) / total;
+    }
+    return readable;
 }

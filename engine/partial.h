@@ -37,4 +37,10 @@ double partialFollow(Partial *p, double hz, unsigned long note);
  * fading.  Allocates nothing. */
 double partialSteady(Partial *p, double hz, double base, double seconds);
 
+/* The power at `hz`, 2 `hz`, ... `count` `hz` over the latest `periods`
+ * of its periods (all the history at most), under a Hann window, each a
+ * share of the window's power, into `power`.  Returns how many of them
+ * lie in the history's band (the rest are 0).  Allocates nothing. */
+int partialHarmonics(const Partial *p, double hz, double periods, int count, double *power);
+
 #endif /* TUNEPITCH_ENGINE_PARTIAL_H */

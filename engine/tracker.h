@@ -48,8 +48,11 @@ typedef struct {
     double b0, b1, b2, a1, a2, z1, z2;
 } Biquad;
 
-/* The bilinear notch of quality `q` at `hz` (tuner.c). */
+/* The bilinear notch of quality `q` at `hz`, a second-order low-pass
+ * section, and one sample through a section (tuner.c). */
 Biquad biquadNotch(double rate, double hz, double q);
+Biquad biquadOf(double rate, double hz, double q);
+double biquadRun(Biquad *f, double x);
 
 struct TunepitchTuner {
     TunepitchNaming naming;

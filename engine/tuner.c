@@ -29,7 +29,7 @@
 
 /* The bilinear transform of a second-order low-pass section of quality
  * `q` at `hz`. */
-static Biquad biquadOf(double rate, double hz, double q) {
+Biquad biquadOf(double rate, double hz, double q) {
     const double k = tan(ENGINE_PI * hz / rate), norm = 1.0 / (1.0 + k / q + k * k);
     Biquad f = {0};
     f.b0 = k * k * norm;
@@ -49,7 +49,7 @@ Biquad biquadNotch(double rate, double hz, double q) {
     return f;
 }
 
-static double biquadRun(Biquad *f, double x) {
+double biquadRun(Biquad *f, double x) {
     const double y = f->b0 * x + f->z1;
     f->z1 = f->b1 * x - f->a1 * y + f->z2;
     f->z2 = f->b2 * x - f->a2 * y;

@@ -271,6 +271,30 @@ def tones(tuner, directory, check):
     code, lines, _ = listing(path)
     check("silence and white noise give no note", code == 0 and lines == [], str(lines))
 
+    # A strum of five open strings, 12 ms apart, G3 20 cents flat and B3
+    # not played: one row, each string against its target.
+    strings = [(82.407, 0.0), (110.0, 0.012), (146.832, 0.024), (195.998 * 2 ** (-20 / 1200), 0.036),
+               (329.628, 0.048)]
+    strum = [0.0] * int(1.5 * 44100)
+    for hz, start in strings:
+        for n in range(int(start * 44100), len(strum)):
+            t = n / 44100 - start
+            strum[n] += 0.05 * math.exp(-1.5 * t) * sum(math.sin(2 * math.pi * h * hz * t) / h for h in (1, 2, 3))
+    audio.write_float_wav(path, strum)
+    code, lines, err = audio.tune(tuner, "--strum", path)
+    fields = lines[0][1:] if len(lines) == 1 else []
+    cents = {f.split(":")[1]: v for f, v in zip(fields[::2], fields[1::2])} if len(fields) == 12 else {}
+    check("--strum lists a strum: each string, its target and cents, - for one not heard",
+          code == 0 and [f.split(":")[0] for f in fields[::2]] == ["6", "5", "4", "3", "2", "1"] and
+          cents.get("B3") == "-" and abs(float(cents.get("G3", "nan")) + 20) < 1, f"{lines} {err}")
+    result = subprocess.run([tuner, "--strum", "--json", path], capture_output=True, text=True)
+    rows = [json.loads(line) for line in result.stdout.splitlines()]
+    heard = rows[0]["strings"] if len(rows) == 1 else []
+    check("--strum --json: an object per strum, null for a string not heard",
+          result.returncode == 0 and [s["target"] for s in heard] == ["E2", "A2", "D3", "G3", "B3", "E4"] and
+          heard[4]["hz"] is None and heard[4]["cents"] is None and abs(heard[3]["cents"] + 20) < 1 and
+          abs(heard[3]["hz"] - strings[3][0]) < 0.2, result.stdout + result.stderr)
+
 
 def terminal(tuner, directory, check):
     """As a person sees it: one meter line redrawn in place while the note

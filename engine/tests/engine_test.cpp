@@ -4,6 +4,8 @@
 // note, any block length, and no allocation once it is created.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -531,6 +533,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 // After a change of reference with A4 held, the name and the MIDI note
 // agree from the next analysis: 440 Hz is A#4 (MIDI 70) at A4 = 415.
+// Notes sounding together: a strum of a guitar's six strings, a violin's
+// double stops.  Whatever shows is one of the notes played, steadily (or
+// nothing), never their common subharmonic or a neighbour.
+struct ChordCase {
+    const char *sound;
+    std::vector<int> notes;  // MIDI
+    std::vector<double> hz;  // each note's frequency
+    double gap;              // seconds between the notes' onsets, 0 for together
+    bool up;                 // from the highest note down
+    int louder;              // the index of a note three times as loud, -1 for none
+    bool bowedTones;         // bowed (12 harmonics) rather than plucked with stretched partials
+};
+
+void PrintTo(const ChordCase &c, std::ostream *out) { *out << c.sound; }
+
+class Chords : public testing::TestWithParam<ChordCase> {};
+
+TEST_P(Chords, NameOnlyPlayedNotes) {
+    const ChordCase c = GetParam();
+    const double rate = 44100;
+    std::vector<float> sound = silence(3.0, rate);
+    if (c.bowedTones)
+        for (std::size_t k = 0; k < c.hz.size(); ++k)
+            sound =
+                mixAt(sound, bowed(c.hz[k], 12, 2.8, rate, static_cast<int>(k) == c.louder ? 0.15 : 0.05), 0.1, rate);
+    else
+        sound = strum(c.hz, c.gap, c.up, c.louder, 3.0, rate);
+    Tuner tuner(rate);
+    std::string unplayed;
+    std::vector<int> shown;  // the notes shown, a new entry at each change
+    for (const TunepitchDisplay &d : displays(tuner.t, sound)) {
+        if (!d.sounding) continue;
+        if (std::find(c.notes.begin(), c.notes.end(), d.midiNote) == c.notes.end())
+            unplayed += std::string(d.name) + " at " + std::to_string(d.time) + "; ";
+        if (shown.empty() || shown.back() != d.midiNote) shown.push_back(d.midiNote);
+    }
+    EXPECT_EQ(unplayed, "");
+    // One of them steadily, never flicking between them.
+    EXPECT_LE(shown.size(), 1u);
+}
+
+const std::vector<int> guitar{40, 45, 50, 55, 59, 64};
+const std::vector<double> guitarHz{hzOf(40), hzOf(45), hzOf(50), hzOf(55), hzOf(59), hzOf(64)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Chords,
+    testing::Values(ChordCase{"a strum down", guitar, guitarHz, 0.012, false, -1, false},
+                    ChordCase{"a strum up", guitar, guitarHz, 0.012, true, -1, false},
+                    ChordCase{"a strum down, G3 louder", guitar, guitarHz, 0.012, false, 3, false},
+                    ChordCase{"a strum up, D3 louder", guitar, guitarHz, 0.012, true, 2, false},
+                    ChordCase{"a strum down, E2 louder", guitar, guitarHz, 0.012, false, 0, false},
+                    ChordCase{"six strings at once", guitar, guitarHz, 0.0, false, -1, false},
+                    ChordCase{"a tempered fifth D4 A4", {62, 69}, {hzOf(62), hzOf(69)}, 0.0, false, -1, true},
+                    ChordCase{"a pure fifth D4 A4", {62, 69}, {hzOf(62), 1.5 * hzOf(62)}, 0.0, false, -1, true},
+                    ChordCase{
+                        "a pure fifth G3 D4, D4 louder", {55, 62}, {hzOf(55), 1.5 * hzOf(55)}, 0.0, false, 1, true},
+                    ChordCase{"a pure fourth A3 D4", {57, 62}, {hzOf(57), 4.0 / 3.0 * hzOf(57)}, 0.0, false, -1, true},
+                    ChordCase{"a tempered major third C4 E4", {60, 64}, {hzOf(60), hzOf(64)}, 0.0, false, -1, true}),
+    [](const testing::TestParamInfo<ChordCase> &info) {
+        std::string name;
+        for (const char *at = info.param.sound; *at != '\0'; ++at)
+            if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
+        return name;
+    });
+
 TEST(Engine, RenamesAtOnceAfterAReferenceChange) {
     Tuner tuner(44100);
     const auto note = tone(440, 0.6, 44100, -12);

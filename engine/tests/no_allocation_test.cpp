@@ -16,7 +16,9 @@
 
 #define TUNEPITCH_ALLOCATOR_CAN_REFUSE
 #include "allocator_hook.h"
+#include "signals.hpp"
 #include "tunepitch.h"
+#include "tunepitch_strum.h"
 #include "tunepitch_tuner.h"
 #include "tuning.h"
 
@@ -39,11 +41,25 @@ std::vector<float> lowNoteNoiseSilence(double rate) {
 }
 
 // In blocks of every length from 1 to 8191 samples.
-void feed(TunepitchTuner *t, const std::vector<float> &sound) {
+template <class Reader, class Process>
+void feedWith(Reader *r, const std::vector<float> &sound, Process process) {
     std::size_t block = 1;
     for (std::size_t at = 0; at < sound.size(); at += block, block = block * 7 % 8191 + 1)
-        tunepitchTunerProcess(t, sound.data() + at, std::min(block, sound.size() - at));
+        process(r, sound.data() + at, std::min(block, sound.size() - at));
 }
+
+void feed(TunepitchTuner *t, const std::vector<float> &sound) { feedWith(t, sound, tunepitchTunerProcess); }
+
+// A guitar's six strings strummed, then silence, then noise: every
+// string read, and forgotten.
+std::vector<float> strumSilenceNoise(double rate) {
+    const std::vector<double> six{82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
+    using signals::operator+;
+    return signals::strum(six, 0.012, false, -1, 1.2, rate) + signals::silence(0.2, rate) +
+           signals::noise(0.3, rate, -30);
+}
+
+const TunepitchTuning guitar{6, {40, 45, 50, 55, 59, 64}};
 }  // namespace
 
 extern "C" void onAllocatorCall() {
@@ -158,5 +174,56 @@ TEST(EngineOutOfMemory, CreateFailsCleanlyWhereverMemoryRunsOut) {
             tunepitchTunerDestroy(t);
             EXPECT_EQ(allocatorLive, held) << rate << " Hz, allocation " << k << " of " << needed;
         }
+    }
+}
+
+// Strum mode's per-block call allocates nothing at any rate, and its
+// first analyses fault no page in (as for the tuner above).
+TEST(StrumRealTime, ProcessNeverAllocatesNorFaultsAPageIn) {
+    const double rates[] = {8000.0, 22050.0, 44100.0, 192000.0, 384000.0};
+    std::vector<std::vector<float>> sounds;
+    for (double rate : rates) sounds.push_back(strumSilenceNoise(rate));
+    std::vector<TunepitchStrum *> readers;
+    mallopt(M_TOP_PAD, 0);
+    for (std::size_t r = 0; r < std::size(rates); ++r) {
+        readers.push_back(tunepitchStrumCreate(rates[r], &guitar));
+        ASSERT_NE(readers.back(), nullptr);
+        feedWith(readers.back(), sounds[r], tunepitchStrumProcess);
+        EXPECT_GT(tunepitchStrumDisplay(readers.back())->strums, 0u) << rates[r] << " Hz";
+        malloc_trim(0);
+        readers.push_back(tunepitchStrumCreate(rates[r], &guitar));
+        ASSERT_NE(readers.back(), nullptr);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        watching = true;
+        feedWith(readers.back(), sounds[r], tunepitchStrumProcess);
+        watching = false;
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(calls.exchange(0), 0) << rates[r] << " Hz";
+        EXPECT_EQ(after.ru_minflt - before.ru_minflt, 0) << rates[r] << " Hz";
+    }
+    for (TunepitchStrum *s : readers) tunepitchStrumDestroy(s);
+    mallopt(M_TOP_PAD, 128 * 1024);
+}
+
+TEST(StrumOutOfMemory, CreateFailsCleanlyWhereverMemoryRunsOut) {
+    watching = true;
+    TunepitchStrum *whole = tunepitchStrumCreate(44100, &guitar);
+    watching = false;
+    ASSERT_NE(whole, nullptr);
+    tunepitchStrumDestroy(whole);
+    const int needed = calls.exchange(0);
+    ASSERT_GT(needed, 1);
+    for (int k = 0; k < needed; ++k) {
+        const long held = allocatorLive;
+        refuseAt = k;
+        watching = true;
+        TunepitchStrum *s = tunepitchStrumCreate(44100, &guitar);
+        watching = false;
+        refuseAt = -1;
+        calls = 0;
+        EXPECT_EQ(s, nullptr) << "allocation " << k << " of " << needed;
+        tunepitchStrumDestroy(s);
+        EXPECT_EQ(allocatorLive, held) << "allocation " << k << " of " << needed;
     }
 }

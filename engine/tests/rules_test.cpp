@@ -408,6 +408,33 @@ std::vector<float> quietG1(double rate) {
            shaped(tone(hzOf(31), 1.2, rate, -40, {1, 2, 3}), rate, [](double t) { return std::exp(-t / 0.4); });
 }
 
+// A guitar's six open strings plucked down, 12 ms apart, stretched (B =
+// 1e-4): they repeat together only at A0's period, their common
+// subharmonic, which is no note.
+std::vector<float> strumOfSix(double rate) {
+    return strum({hzOf(40), hzOf(45), hzOf(50), hzOf(55), hzOf(59), hzOf(64)}, 0.012, false, -1, 1.5, rate);
+}
+
+// D4 and a pure fifth over it, bowed: their common fundamental D3 has
+// its 2nd to 4th partials, and lacks only the 5th.
+std::vector<float> pureFifth(double rate) {
+    return mixAt(bowed(hzOf(62), 12, 1.0, rate), bowed(1.5 * hzOf(62), 12, 1.0, rate), 0.0, rate);
+}
+
+// A3 with odd harmonics only, its third twice as loud as its fundamental
+// (a clarinet's low register): a fundamental that is there makes a note,
+// gaps or not.
+std::vector<float> oddHarmonicsLoudThird(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(0.8 * rate));
+    const double f = hzOf(57);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[i] = static_cast<float>(0.1 * (0.5 * std::sin(2 * pi * f * t) + std::sin(6 * pi * f * t + 1) +
+                                           0.4 * std::sin(10 * pi * f * t + 2)));
+    }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -448,7 +475,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"DRIFT_LOUDEST_DB", 44100, decayIntoHum<69, -20, -66>, {{"A4", 0.05, 5.0}}, 0.0, 1},
         RuleCase{"MAINS_SPREAD", 44100, decayIntoHum<63, -20, -66>, {{"D#4", 0.05, 5.0}}, 0.0, 1},
         RuleCase{"HUM_SUBHARMONICS", 44100, decayIntoHum<69, -8, -30>, {{"A4", 0.05, 1.2}}, 0.0, 1},
-        RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1}),
+        RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
+        RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
+        RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace

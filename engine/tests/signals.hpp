@@ -70,6 +70,52 @@ inline std::vector<float> struckString(double f0, double inharmonicity, double f
     return out;
 }
 
+// A plucked string: partials n = 1 .. up to 4 kHz at n f0 sqrt(1 + B
+// n^2), at 1/n of the fundamental's amplitude `peak`, the higher ones
+// dying sooner.
+inline std::vector<float> pluck(double f0, double inharmonicity, double seconds, double rate, double peak = 0.1) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    for (int n = 1; n * f0 < 4000.0; ++n) {
+        const double f = n * f0 * std::sqrt(1.0 + inharmonicity * n * n), amplitude = peak / n;
+        const double decay = 1.0 + 0.4 * n, phase = 0.9 * n;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            out[i] +=
+                static_cast<float>(amplitude * std::exp(-decay * t) * std::sin(2.0 * std::numbers::pi * f * t + phase));
+        }
+    }
+    return out;
+}
+
+// A bowed tone: `harmonics` exact harmonics of f0 at 1/n, the sum
+// peaking near `peak`, with a 30 ms rise.
+inline std::vector<float> bowed(double f0, int harmonics, double seconds, double rate, double peak = 0.1) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double v = 0.0;
+        for (int n = 1; n <= harmonics; ++n) v += std::sin(2.0 * std::numbers::pi * n * f0 * t + 0.4 * n) / n;
+        out[i] = static_cast<float>(peak / 3.0 * std::min(1.0, t / 0.03) * v);
+    }
+    return out;
+}
+
+// Strings plucked `gap` seconds apart from `at` on, lowest first or
+// (`up`) highest first, each peaking at `peak` (the `louder`th, from 0,
+// at three times it), ringing to `seconds`.
+inline std::vector<float> strum(const std::vector<double> &hz, double gap, bool up, int louder, double seconds,
+                                double rate, double inharmonicity = 1e-4, double at = 0.1, double peak = 0.05) {
+    std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t k = 0; k < hz.size(); ++k) {
+        const double order = static_cast<double>(up ? hz.size() - 1 - k : k), start = at + gap * order;
+        const auto string =
+            pluck(hz[k], inharmonicity, seconds - start, rate, static_cast<int>(k) == louder ? 3.0 * peak : peak);
+        const auto from = static_cast<std::size_t>(start * rate);
+        for (std::size_t i = 0; i < string.size() && from + i < out.size(); ++i) out[from + i] += string[i];
+    }
+    return out;
+}
+
 // White noise of the given RMS level, seeded.
 inline std::vector<float> noise(double seconds, double rate, double rmsDb, unsigned seed = 7) {
     std::mt19937 random(seed);
