@@ -62,11 +62,11 @@ struct Detector {
     size_t fftSize;
     double followSpread; /* FOLLOW_CENTS as a ratio of periods */
     TunepitchFft *fft;
-    float *frame;         /* fftSize: the span, zero-padded */
-    float *reference;     /* fftSize: the newest W samples alone, where they lie in the span */
-    float *correlation;   /* fftSize: r(tau) */
+    float *reference;     /* the FFT's frame 0: the newest W samples alone, where they lie in the span */
+    float *reversed;      /* its frame 1: the span reversed in time, sample j at (fftSize - j) mod fftSize */
     double *energyPrefix; /* span + 1 running sums of squares */
     double *difference;   /* d(tau), lagMax + 1 */
+    double *cumulative;   /* the sum of d(1..tau), lagMax + 1 */
     double *normalised;   /* d'(tau), lagMax + 1 */
     double energy;        /* of the newest W samples */
 };
@@ -90,28 +90,25 @@ Detector *detectorCreate(double rate) {
      * the span at lags up to lagMax never wraps once the size covers the span. */
     d->fftSize = tunepitchFftSize(d->span);
     d->fft = tunepitchFftCreate(d->fftSize);
-    d->frame = engineCalloc(d->fftSize, sizeof *d->frame);
-    d->reference = engineCalloc(d->fftSize, sizeof *d->reference);
-    d->correlation = engineCalloc(d->fftSize, sizeof *d->correlation);
     d->energyPrefix = engineCalloc(d->span + 1, sizeof *d->energyPrefix);
     d->difference = engineCalloc(d->lagMax + 2, sizeof *d->difference);
+    d->cumulative = engineCalloc(d->lagMax + 2, sizeof *d->cumulative);
     d->normalised = engineCalloc(d->lagMax + 2, sizeof *d->normalised);
-    if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference ||
-        !d->normalised) {
+    if (!d->fft || !d->energyPrefix || !d->difference || !d->cumulative || !d->normalised) {
         detectorDestroy(d);
         return NULL;
     }
+    d->reference = tunepitchFftFrame(d->fft, 0);
+    d->reversed = tunepitchFftFrame(d->fft, 1);
     return d;
 }
 
 void detectorDestroy(Detector *d) {
     if (d == NULL) return;
     tunepitchFftDestroy(d->fft);
-    free(d->frame);
-    free(d->reference);
-    free(d->correlation);
     free(d->energyPrefix);
     free(d->difference);
+    free(d->cumulative);
     free(d->normalised);
     free(d);
 }
@@ -123,32 +120,51 @@ size_t detectorWindow(const Detector *d) { return d->window; }
 size_t detectorSpan(const Detector *d) { return d->span; }
 
 void detectorAnalyse(Detector *d, const float *x) {
-    const size_t W = d->window, S = d->span, ref = S - W;
+    const size_t W = d->window, S = d->span, ref = S - W, N = d->fftSize;
 
+    /* The FFT's frames take the samples where its transforms read them;
+     * what lies outside the span and the reference stays zero from
+     * create. */
+    double energy = 0.0;
     d->energyPrefix[0] = 0.0;
-    for (size_t j = 0; j < S; ++j) d->energyPrefix[j + 1] = d->energyPrefix[j] + (double)x[j] * x[j];
+    d->reversed[0] = x[0];
+    for (size_t j = 0; j < S; ++j) {
+        energy += (double)x[j] * x[j];
+        d->energyPrefix[j + 1] = energy;
+    }
+    for (size_t j = 1; j < S; ++j) d->reversed[N - j] = x[j];
+    memcpy(d->reference + ref, x + ref, W * sizeof *x);
     d->energy = d->energyPrefix[S] - d->energyPrefix[ref];
 
     /* r(tau) = sum of x[j] x[j - tau] over the newest W samples, for every
-     * lag at once, by the FFT's correlation of the reference with the
-     * span; the frames' padding stays zero from the allocation. */
-    memcpy(d->reference + ref, x + ref, W * sizeof *x);
-    memcpy(d->frame, x, S * sizeof *x);
-    tunepitchFftCorrelate(d->fft, d->reference, d->frame, d->correlation);
+     * lag at once: the convolution of the reference with the span
+     * reversed. */
+    const float *correlation = tunepitchFftConvolve(d->fft);
 
     /* d(tau) = sum (x[j] - x[j - tau])^2 = e(ref) + e(ref - tau) - 2 r(tau);
-     * then d'(tau) = d(tau) tau / sum of d(1..tau). */
+     * then d'(tau) = d(tau) tau / sum of d(1..tau), in a loop of its own,
+     * whose divisions do not wait on each other. */
+    const size_t last = d->lagMax + 1 < ref ? d->lagMax + 1 : ref;
     double running = 0.0;
     d->difference[0] = 0.0;
     d->normalised[0] = 1.0;
-    for (size_t tau = 1; tau <= d->lagMax + 1 && tau <= ref; ++tau) {
+    for (size_t tau = 1; tau <= last; ++tau) {
         const double shifted = d->energyPrefix[S - tau] - d->energyPrefix[ref - tau];
-        double diff = d->energy + shifted - 2.0 * (double)d->correlation[tau];
+        double diff = d->energy + shifted - 2.0 * (double)correlation[tau];
         if (diff < 0.0) diff = 0.0;
         d->difference[tau] = diff;
         running += diff;
-        d->normalised[tau] = running > 0.0 ? diff * (double)tau / running : 1.0;
+        d->cumulative[tau] = running;
     }
+    /* The sum never falls, so the lags where it is none come first, and
+     * the divisions after them need no test between them. */
+    size_t tau = 1;
+    for (; tau <= last && !(d->cumulative[tau] > 0.0); ++tau) d->normalised[tau] = 1.0;
+    const double *restrict diff = d->difference, *restrict sum = d->cumulative;
+    double *restrict normalised = d->normalised;
+    /* Lags fit an int (lagMax is at most 15361), whose conversion goes in
+     * vectors. */
+    for (; tau <= last; ++tau) normalised[tau] = diff[tau] * (double)(int)tau / sum[tau];
 }
 
 static int isDip(const Detector *d, size_t tau) {

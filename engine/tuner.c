@@ -165,15 +165,18 @@ static void shiftHops(TunepitchTuner *t) {
     for (int k = 0; k < 3; ++k) flush(&t->notch[k]);
 }
 
-/* The ring into the frame, oldest sample first, its mean taken out. */
+/* The ring into the frame, oldest sample first, its mean taken out:
+ * summed and written from the ring as it lies, with no copy between. */
 static void unrollRing(TunepitchTuner *t) {
-    const size_t span = t->span;
-    memcpy(t->frame, t->ring + t->ringAt, (span - t->ringAt) * sizeof *t->frame);
-    memcpy(t->frame + (span - t->ringAt), t->ring, t->ringAt * sizeof *t->frame);
+    const size_t span = t->span, at = t->ringAt, older = span - at;
+    const float *restrict ring = t->ring;
+    float *restrict frame = t->frame;
     double mean = 0.0;
-    for (size_t j = 0; j < span; ++j) mean += t->frame[j];
+    for (size_t j = at; j < span; ++j) mean += ring[j];
+    for (size_t j = 0; j < at; ++j) mean += ring[j];
     mean /= (double)span;
-    for (size_t j = 0; j < span; ++j) t->frame[j] = (float)(t->frame[j] - mean);
+    for (size_t j = 0; j < older; ++j) frame[j] = (float)(ring[at + j] - mean);
+    for (size_t j = 0; j < at; ++j) frame[older + j] = (float)(ring[j] - mean);
 }
 
 /* The state without a note held or with one, as the candidate stands. */
