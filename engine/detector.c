@@ -119,48 +119,62 @@ size_t detectorWindow(const Detector *d) { return d->window; }
 
 size_t detectorSpan(const Detector *d) { return d->span; }
 
+/* sums[i] = terms[0] + ... + terms[i], for i < n (in place too): four
+ * terms are added among themselves before one addition carries the
+ * total on, so that the additions do not each wait on the one before.
+ * The sums differ from those taken one term at a time by rounding only. */
+static void runningSums(const double *terms, double *sums, size_t n) {
+    double total = 0.0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double a = terms[i], ab = a + terms[i + 1], abc = ab + terms[i + 2],
+                     abcd = ab + (terms[i + 2] + terms[i + 3]);
+        sums[i] = total + a;
+        sums[i + 1] = total + ab;
+        sums[i + 2] = total + abc;
+        sums[i + 3] = total = total + abcd;
+    }
+    for (; i < n; ++i) sums[i] = total = total + terms[i];
+}
+
 void detectorAnalyse(Detector *d, const float *x) {
     const size_t W = d->window, S = d->span, ref = S - W, N = d->fftSize;
 
     /* The FFT's frames take the samples where its transforms read them;
      * what lies outside the span and the reference stays zero from
      * create. */
-    double energy = 0.0;
-    d->energyPrefix[0] = 0.0;
+    double *restrict prefix = d->energyPrefix;
+    prefix[0] = 0.0;
+    for (size_t j = 0; j < S; ++j) prefix[j + 1] = (double)x[j] * x[j];
+    runningSums(prefix + 1, prefix + 1, S);
     d->reversed[0] = x[0];
-    for (size_t j = 0; j < S; ++j) {
-        energy += (double)x[j] * x[j];
-        d->energyPrefix[j + 1] = energy;
-    }
     for (size_t j = 1; j < S; ++j) d->reversed[N - j] = x[j];
     memcpy(d->reference + ref, x + ref, W * sizeof *x);
-    d->energy = d->energyPrefix[S] - d->energyPrefix[ref];
+    d->energy = prefix[S] - prefix[ref];
 
     /* r(tau) = sum of x[j] x[j - tau] over the newest W samples, for every
      * lag at once: the convolution of the reference with the span
      * reversed. */
-    const float *correlation = tunepitchFftConvolve(d->fft);
+    const float *restrict correlation = tunepitchFftConvolve(d->fft);
 
     /* d(tau) = sum (x[j] - x[j - tau])^2 = e(ref) + e(ref - tau) - 2 r(tau);
-     * then d'(tau) = d(tau) tau / sum of d(1..tau), in a loop of its own,
-     * whose divisions do not wait on each other. */
+     * then d'(tau) = d(tau) tau / sum of d(1..tau), each in a loop of its
+     * own, whose steps do not wait on each other. */
     const size_t last = d->lagMax + 1 < ref ? d->lagMax + 1 : ref;
-    double running = 0.0;
-    d->difference[0] = 0.0;
+    const double energy = d->energy;
+    double *restrict diff = d->difference;
+    diff[0] = 0.0;
     d->normalised[0] = 1.0;
     for (size_t tau = 1; tau <= last; ++tau) {
-        const double shifted = d->energyPrefix[S - tau] - d->energyPrefix[ref - tau];
-        double diff = d->energy + shifted - 2.0 * (double)correlation[tau];
-        if (diff < 0.0) diff = 0.0;
-        d->difference[tau] = diff;
-        running += diff;
-        d->cumulative[tau] = running;
+        const double value = energy + (prefix[S - tau] - prefix[ref - tau]) - 2.0 * (double)correlation[tau];
+        diff[tau] = value > 0.0 ? value : 0.0;
     }
+    runningSums(diff + 1, d->cumulative + 1, last);
     /* The sum never falls, so the lags where it is none come first, and
      * the divisions after them need no test between them. */
     size_t tau = 1;
     for (; tau <= last && !(d->cumulative[tau] > 0.0); ++tau) d->normalised[tau] = 1.0;
-    const double *restrict diff = d->difference, *restrict sum = d->cumulative;
+    const double *restrict sum = d->cumulative;
     double *restrict normalised = d->normalised;
     /* Lags fit an int (lagMax is at most 15361), whose conversion goes in
      * vectors. */

@@ -22,6 +22,13 @@
 #define LOW_PASS_HZ 4600.0
 #define CLIP 4.0
 
+/* The ring's sum, for each analysis's mean, is kept as samples arrive,
+ * in whole units of 2^-36 (each sample truncated by at most 1.5e-11):
+ * added as integers, it stays exact however long the tuner runs, and
+ * the mean costs nothing per analysis.  A span of 21505 samples of 2^12
+ * each, far beyond what the clipped filters give, still fits. */
+#define RING_UNITS 0x1p36
+
 /* Below 11 kHz the low-pass moves under the Nyquist frequency, to this
  * share of the rate, still above a third of it, the highest tone named
  * there. */
@@ -58,6 +65,7 @@ static double biquadRun(Biquad *f, double x) {
 
 static void resetState(TunepitchTuner *t) {
     memset(t->ring, 0, t->span * sizeof *t->ring);
+    t->ringSum = 0;
     for (int i = 0; i < LOW_PASS_SECTIONS; ++i) t->lowPass[i].z1 = t->lowPass[i].z2 = 0.0;
     memset(t->hops, 0, sizeof t->hops);
     memset(t->sums, 0, sizeof t->sums);
@@ -165,16 +173,13 @@ static void shiftHops(TunepitchTuner *t) {
     for (int k = 0; k < 3; ++k) flush(&t->notch[k]);
 }
 
-/* The ring into the frame, oldest sample first, its mean taken out:
- * summed and written from the ring as it lies, with no copy between. */
+/* The ring into the frame, oldest sample first, its mean taken out,
+ * written from the ring as it lies. */
 static void unrollRing(TunepitchTuner *t) {
     const size_t span = t->span, at = t->ringAt, older = span - at;
     const float *restrict ring = t->ring;
     float *restrict frame = t->frame;
-    double mean = 0.0;
-    for (size_t j = at; j < span; ++j) mean += ring[j];
-    for (size_t j = 0; j < at; ++j) mean += ring[j];
-    mean /= (double)span;
+    const double mean = (double)t->ringSum / (RING_UNITS * (double)span);
     for (size_t j = 0; j < older; ++j) frame[j] = (float)(ring[at + j] - mean);
     for (size_t j = 0; j < at; ++j) frame[older + j] = (float)(ring[j] - mean);
 }
@@ -249,7 +254,9 @@ unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t c
         t->sums[1] += band * band;
         t->sums[2] += x;
         t->sums[3] += x * x;
-        t->ring[t->ringAt] = (float)band;
+        const float stored = (float)band;
+        t->ringSum += (int64_t)(stored * RING_UNITS) - (int64_t)(t->ring[t->ringAt] * RING_UNITS);
+        t->ring[t->ringAt] = stored;
         if (++t->ringAt == span) t->ringAt = 0;
         ++t->consumed;
         if (++t->sinceAnalysis == hop) {
