@@ -240,26 +240,55 @@ static void analyse(TunepitchTuner *t) {
     noteShow(t, a.level);
 }
 
-unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
-    unsigned analyses = 0;
-    const size_t span = t->span, hop = t->hop;
+/* `count` samples, none past the next analysis, through the notches (when
+ * on) and the low-pass into the ring and the hop's sums.  The filters'
+ * states and the sums are held in locals for the run: kept in the tuner,
+ * each sample would store and load them again, and every section's
+ * recursion would wait on memory. */
+static void filterRun(TunepitchTuner *t, const float *samples, size_t count) {
+    Biquad low[LOW_PASS_SECTIONS], notch[3];
+    memcpy(low, t->lowPass, sizeof low);
+    memcpy(notch, t->notch, sizeof notch);
+    const int notched = t->notched;
+    double sums[4];
+    memcpy(sums, t->sums, sizeof sums);
+    float *ring = t->ring;
+    const size_t span = t->span;
+    size_t at = t->ringAt;
+    int64_t ringSum = t->ringSum;
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
         double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
-        if (t->notched)
-            for (int k = 0; k < 3; ++k) x = biquadRun(&t->notch[k], x);
+        if (notched)
+            for (int k = 0; k < 3; ++k) x = biquadRun(&notch[k], x);
         double band = x;
-        for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&t->lowPass[k], band);
-        t->sums[0] += band;
-        t->sums[1] += band * band;
-        t->sums[2] += x;
-        t->sums[3] += x * x;
+        for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&low[k], band);
+        sums[0] += band;
+        sums[1] += band * band;
+        sums[2] += x;
+        sums[3] += x * x;
         const float stored = (float)band;
-        t->ringSum += (int64_t)(stored * RING_UNITS) - (int64_t)(t->ring[t->ringAt] * RING_UNITS);
-        t->ring[t->ringAt] = stored;
-        if (++t->ringAt == span) t->ringAt = 0;
-        ++t->consumed;
-        if (++t->sinceAnalysis == hop) {
+        ringSum += (int64_t)(stored * RING_UNITS) - (int64_t)(ring[at] * RING_UNITS);
+        ring[at] = stored;
+        if (++at == span) at = 0;
+    }
+    memcpy(t->lowPass, low, sizeof low);
+    memcpy(t->notch, notch, sizeof notch);
+    memcpy(t->sums, sums, sizeof sums);
+    t->ringAt = at;
+    t->ringSum = ringSum;
+}
+
+unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
+    unsigned analyses = 0;
+    for (size_t i = 0; i < count;) {
+        size_t run = t->hop - t->sinceAnalysis;
+        if (run > count - i) run = count - i;
+        filterRun(t, samples + i, run);
+        i += run;
+        t->consumed += run;
+        t->sinceAnalysis += run;
+        if (t->sinceAnalysis == t->hop) {
             t->sinceAnalysis = 0;
             shiftHops(t);
             analyse(t);
