@@ -165,8 +165,12 @@ void detectorAnalyse(Detector *d, const float *x) {
     double *restrict diff = d->difference;
     diff[0] = 0.0;
     d->normalised[0] = 1.0;
+    /* e(ref - tau) first, in the array the running sums take next: read
+     * backwards apart from the rest, both loops go in vectors. */
+    double *restrict shifted = d->cumulative;
+    for (size_t tau = 1; tau <= last; ++tau) shifted[tau] = prefix[S - tau] - prefix[ref - tau];
     for (size_t tau = 1; tau <= last; ++tau) {
-        const double value = energy + (prefix[S - tau] - prefix[ref - tau]) - 2.0 * (double)correlation[tau];
+        const double value = energy + shifted[tau] - 2.0 * (double)correlation[tau];
         diff[tau] = value > 0.0 ? value : 0.0;
     }
     runningSums(diff + 1, d->cumulative + 1, last);
