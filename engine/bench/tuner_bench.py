@@ -527,9 +527,12 @@ def speed(tuners, directory):
         files += [("piano (FluidR3), all 88 notes", audio.render(directory, "piano", list(range(21, 109)), "FluidR3")),
                   ("nylon guitar (FluidR3), E2 to C6", audio.render(directory, "nylon guitar", list(range(40, 85)),
                                                                    "FluidR3"))]
-    # One file at both rates: every fourth piano note, resampled by sox.
-    short = audio.render(directory, "piano", list(range(21, 109, 4)))
-    rates = {44100: short, 384000: os.path.join(directory, "piano-384000.wav")}
+    # One file at both rates: every fourth piano note, resampled by sox
+    # (rendered apart, as a render is named by its instrument, font and rate).
+    apart = os.path.join(directory, "rates")
+    os.makedirs(apart, exist_ok=True)
+    short = audio.render(apart, "piano", list(range(21, 109, 4)))
+    rates = {44100: short, 384000: os.path.join(apart, "piano-384000.wav")}
     subprocess.run(["sox", short, "-r", "384000", rates[384000]], check=True)
     peer = shutil.which(PEER[0]) is not None
     jobs = {}
