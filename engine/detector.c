@@ -13,6 +13,13 @@
  * (4186 Hz), each with a margin. */
 #define LOWEST_HZ 25.0
 #define HIGHEST_HZ 5000.0
+/* The analysis runs at the input's rate divided by the largest power of
+ * two that leaves at least ANALYSIS_HZ: the band ends at 4.6 kHz
+ * (tuner.c), so every second, fourth ... sample of it holds all of it,
+ * and 384 kHz costs about what 48 kHz does.  Not lower: at 22 to 24 kHz
+ * a top note's period spans six samples, and its reading strays by up to
+ * 0.4 c. */
+#define ANALYSIS_HZ 44100.0
 /* YIN's threshold on d' for a new pitch, and the looser one that keeps a
  * held note through its decay, when partials drift and noise grows. */
 #define NEW_THRESHOLD 0.15
@@ -54,7 +61,8 @@
 #define WEAK_HZ 110.0
 
 struct Detector {
-    double rate;
+    double rate;   /* of the analysis: the input's over `step` */
+    size_t step;   /* input samples a sample of the analysis stands for */
     size_t hop;    /* samples between analyses */
     size_t window; /* W: the newest samples, compared with each lag before them */
     size_t lagMin, lagMax;
@@ -69,12 +77,16 @@ struct Detector {
     double *cumulative;   /* the sum of d(1..tau), lagMax + 1 */
     double *normalised;   /* d'(tau), lagMax + 1 */
     double energy;        /* of the newest W samples */
+    float *taken;         /* span: every step-th input sample, when step is above 1 */
 };
 
 Detector *detectorCreate(double rate) {
     Detector *d = engineCalloc(1, sizeof *d);
     if (d == NULL) return NULL;
-    d->rate = rate;
+    d->step = 1;
+    while (rate / (double)(2 * d->step) >= ANALYSIS_HZ) d->step *= 2;
+    d->rate = rate / (double)d->step;
+    rate = d->rate;
     d->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     /* The hop, the largest power of two up to 1/172 s (5.8 ms), and a
      * comparison window of three hops: short enough for a note from E2 up
@@ -94,7 +106,9 @@ Detector *detectorCreate(double rate) {
     d->difference = engineCalloc(d->lagMax + 2, sizeof *d->difference);
     d->cumulative = engineCalloc(d->lagMax + 2, sizeof *d->cumulative);
     d->normalised = engineCalloc(d->lagMax + 2, sizeof *d->normalised);
-    if (!d->fft || !d->energyPrefix || !d->difference || !d->cumulative || !d->normalised) {
+    d->taken = d->step > 1 ? engineCalloc(d->span, sizeof *d->taken) : NULL;
+    if (!d->fft || !d->energyPrefix || !d->difference || !d->cumulative || !d->normalised ||
+        (d->step > 1 && !d->taken)) {
         detectorDestroy(d);
         return NULL;
     }
@@ -110,14 +124,15 @@ void detectorDestroy(Detector *d) {
     free(d->difference);
     free(d->cumulative);
     free(d->normalised);
+    free(d->taken);
     free(d);
 }
 
-size_t detectorHop(const Detector *d) { return d->hop; }
+size_t detectorHop(const Detector *d) { return d->hop * d->step; }
 
-size_t detectorWindow(const Detector *d) { return d->window; }
+size_t detectorWindow(const Detector *d) { return d->window * d->step; }
 
-size_t detectorSpan(const Detector *d) { return d->span; }
+size_t detectorSpan(const Detector *d) { return d->span * d->step; }
 
 /* sums[i] = terms[0] + ... + terms[i], for i < n (in place too): four
  * terms are added among themselves before one addition carries the
@@ -137,8 +152,14 @@ static void runningSums(const double *terms, double *sums, size_t n) {
     for (; i < n; ++i) sums[i] = total = total + terms[i];
 }
 
-void detectorAnalyse(Detector *d, const float *x) {
-    const size_t W = d->window, S = d->span, ref = S - W, N = d->fftSize;
+void detectorAnalyse(Detector *d, const float *input) {
+    const size_t W = d->window, S = d->span, ref = S - W, N = d->fftSize, step = d->step;
+    const float *x = input;
+    if (step > 1) {
+        /* The newest input sample last. */
+        for (size_t j = 0; j < S; ++j) d->taken[j] = input[step * j + step - 1];
+        x = d->taken;
+    }
 
     /* The FFT's frames take the samples where its transforms read them;
      * what lies outside the span and the reference stays zero from
@@ -302,8 +323,8 @@ static size_t newLag(const Detector *d, int *weak) {
 
 /* The held note's lag in this analysis, if its dip is still there. */
 static size_t followedLag(const Detector *d, const DetectorHeld *held) {
-    const size_t lag =
-        dipIn(d, (size_t)floor(held->period / d->followSpread), (size_t)ceil(held->period * d->followSpread));
+    const double period = held->period / (double)d->step;
+    const size_t lag = dipIn(d, (size_t)floor(period / d->followSpread), (size_t)ceil(period * d->followSpread));
     if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
     return highestPart(d, lag, held->young);
 }
@@ -320,6 +341,7 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);
+        out.period *= (double)d->step;
         out.clarity = d->normalised[lag];
         for (size_t k = 2; k <= 4; ++k) {
             const size_t part = partDip(d, lag, k);
