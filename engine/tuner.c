@@ -25,7 +25,7 @@
 /* The ring's sum, for each analysis's mean, is kept as samples arrive,
  * in whole units of 2^-36 (each sample truncated by at most 1.5e-11):
  * added as integers, it stays exact however long the tuner runs, and
- * the mean costs nothing per analysis.  A span of 21505 samples of 2^12
+ * the mean costs nothing per analysis.  A ring of 21512 samples of 2^12
  * each, far beyond what the clipped filters give, still fits. */
 #define RING_UNITS 0x1p36
 

@@ -506,6 +506,12 @@ def instructions(command):
     return int(line.split("refs:")[1].replace(",", ""))
 
 
+def between(values):
+    """The least and the most of the values, once where they agree."""
+    low, high = f"{min(values):.2f}", f"{max(values):.2f}"
+    return low if low == high else f"{low} to {high}"
+
+
 def speed(tuners, directory):
     """Processor time (best of RUNS, each program in turn, so that all
     meet the machine's load alike) and callgrind's instruction counts of
@@ -593,8 +599,7 @@ def speed(tuners, directory):
         if name in share and share[name]:
             worst = max(t for _, t in share[name])
             say(f"| {name}: at most {goal} of aubio's processor time on every file | "
-                f"{min(t for _, t in share[name]):.2f} to {worst:.2f} (instructions "
-                f"{min(i for i, _ in share[name]):.2f} to {max(i for i, _ in share[name]):.2f}) | "
+                f"{between([t for _, t in share[name]])} (instructions {between([i for i, _ in share[name]])}) | "
                 f"{'met' if worst <= goal else 'missed'} |")
     ratio = max(per[384000][0] / per[44100][0], per[384000][1] / per[44100][1])
     say(f"| 384 kHz at most {RATE_GOAL:.0f} times the cost of 44.1 kHz | {per[384000][0] / per[44100][0]:.2f} times "
@@ -605,10 +610,9 @@ def speed(tuners, directory):
     if share["tunepitch-tune"]:
         times = [t for _, t in share["tunepitch-tune"]]
         kiss = share.get("tunepitch-tune (kissfft)") or []
-        summary = (f"With PFFFT, `tunepitch-tune` takes {min(times):.2f} to {max(times):.2f} times aubio's processor time"
-            + (f" (with Debian's kissfft {min(t for _, t in kiss):.2f} to {max(t for _, t in kiss):.2f})" if kiss
-               else "")
-            + f", and at 384 kHz {per[384000][1] / per[44100][1]:.1f} times its time at 44.1 kHz.\n")
+        summary = (f"With PFFFT, `tunepitch-tune` takes {between(times)} times aubio's processor time"
+                   + (f" (with Debian's kissfft {between([t for _, t in kiss])})" if kiss else "")
+                   + f", and at 384 kHz {per[384000][1] / per[44100][1]:.1f} times its time at 44.1 kHz.\n")
     return out.getvalue(), summary
 
 
