@@ -17,8 +17,8 @@
  * two that leaves at least ANALYSIS_HZ: the band ends at 4.6 kHz
  * (tuner.c), so every second, fourth ... sample of it holds all of it,
  * and 384 kHz costs about what 48 kHz does.  Not lower: at 22 to 24 kHz
- * a top note's period spans six samples, and its reading strays by up to
- * 0.4 c. */
+ * a top note's period spans six samples, and its reading strays past the
+ * 0.1 c that pure tones hold. */
 #define ANALYSIS_HZ 44100.0
 /* YIN's threshold on d' for a new pitch, and the looser one that keeps a
  * held note through its decay, when partials drift and noise grows. */
