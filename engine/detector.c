@@ -13,6 +13,13 @@
  * (4186 Hz), each with a margin. */
 #define LOWEST_HZ 25.0
 #define HIGHEST_HZ 5000.0
+/* The analysis runs at the input's rate divided by the largest power of
+ * two that leaves at least ANALYSIS_HZ: the band ends at 4.6 kHz
+ * (tuner.c), so every second, fourth ... sample of it holds all of it,
+ * and 384 kHz costs about what 48 kHz does.  Not lower: at 22 to 24 kHz
+ * a top note's period spans six samples, and its reading strays past the
+ * 0.1 c that pure tones hold. */
+#define ANALYSIS_HZ 44100.0
 /* YIN's threshold on d' for a new pitch, and the looser one that keeps a
  * held note through its decay, when partials drift and noise grows. */
 #define NEW_THRESHOLD 0.15
@@ -54,7 +61,8 @@
 #define WEAK_HZ 110.0
 
 struct Detector {
-    double rate;
+    double rate;   /* of the analysis: the input's over `step` */
+    size_t step;   /* input samples a sample of the analysis stands for */
     size_t hop;    /* samples between analyses */
     size_t window; /* W: the newest samples, compared with each lag before them */
     size_t lagMin, lagMax;
@@ -62,13 +70,14 @@ struct Detector {
     size_t fftSize;
     double followSpread; /* FOLLOW_CENTS as a ratio of periods */
     TunepitchFft *fft;
-    float *frame;         /* fftSize: the span, zero-padded */
-    float *reference;     /* fftSize: the newest W samples alone, where they lie in the span */
-    float *correlation;   /* fftSize: r(tau) */
+    float *reference;     /* the FFT's frame 0: the newest W samples alone, where they lie in the span */
+    float *reversed;      /* its frame 1: the span reversed in time, sample j at (fftSize - j) mod fftSize */
     double *energyPrefix; /* span + 1 running sums of squares */
     double *difference;   /* d(tau), lagMax + 1 */
+    double *cumulative;   /* the sum of d(1..tau), lagMax + 1 */
     double *normalised;   /* d'(tau), lagMax + 1 */
     double energy;        /* of the newest W samples */
+    float *taken;         /* span: every step-th input sample, when step is above 1 */
 };
 
 size_t detectorHopFor(double rate) {
@@ -80,7 +89,10 @@ size_t detectorHopFor(double rate) {
 Detector *detectorCreate(double rate) {
     Detector *d = engineCalloc(1, sizeof *d);
     if (d == NULL) return NULL;
-    d->rate = rate;
+    d->step = 1;
+    while (rate / (double)(2 * d->step) >= ANALYSIS_HZ) d->step *= 2;
+    d->rate = rate / (double)d->step;
+    rate = d->rate;
     d->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     /* The hop, the largest power of two up to 1/172 s (5.8 ms), and a
      * comparison window of three hops: short enough for a note from E2 up
@@ -95,65 +107,108 @@ Detector *detectorCreate(double rate) {
      * the span at lags up to lagMax never wraps once the size covers the span. */
     d->fftSize = tunepitchFftSize(d->span);
     d->fft = tunepitchFftCreate(d->fftSize);
-    d->frame = engineCalloc(d->fftSize, sizeof *d->frame);
-    d->reference = engineCalloc(d->fftSize, sizeof *d->reference);
-    d->correlation = engineCalloc(d->fftSize, sizeof *d->correlation);
     d->energyPrefix = engineCalloc(d->span + 1, sizeof *d->energyPrefix);
     d->difference = engineCalloc(d->lagMax + 2, sizeof *d->difference);
+    d->cumulative = engineCalloc(d->lagMax + 2, sizeof *d->cumulative);
     d->normalised = engineCalloc(d->lagMax + 2, sizeof *d->normalised);
-    if (!d->fft || !d->frame || !d->reference || !d->correlation || !d->energyPrefix || !d->difference ||
-        !d->normalised) {
+    d->taken = d->step > 1 ? engineCalloc(d->span, sizeof *d->taken) : NULL;
+    if (!d->fft || !d->energyPrefix || !d->difference || !d->cumulative || !d->normalised ||
+        (d->step > 1 && !d->taken)) {
         detectorDestroy(d);
         return NULL;
     }
+    d->reference = tunepitchFftFrame(d->fft, 0);
+    d->reversed = tunepitchFftFrame(d->fft, 1);
     return d;
 }
 
 void detectorDestroy(Detector *d) {
     if (d == NULL) return;
     tunepitchFftDestroy(d->fft);
-    free(d->frame);
-    free(d->reference);
-    free(d->correlation);
     free(d->energyPrefix);
     free(d->difference);
+    free(d->cumulative);
     free(d->normalised);
+    free(d->taken);
     free(d);
 }
 
-size_t detectorHop(const Detector *d) { return d->hop; }
+size_t detectorHop(const Detector *d) { return d->hop * d->step; }
 
-size_t detectorWindow(const Detector *d) { return d->window; }
+size_t detectorWindow(const Detector *d) { return d->window * d->step; }
 
-size_t detectorSpan(const Detector *d) { return d->span; }
+size_t detectorSpan(const Detector *d) { return d->span * d->step; }
 
-void detectorAnalyse(Detector *d, const float *x) {
-    const size_t W = d->window, S = d->span, ref = S - W;
+/* sums[i] = terms[0] + ... + terms[i], for i < n (in place too): four
+ * terms are added among themselves before one addition carries the
+ * total on, so that the additions do not each wait on the one before.
+ * The sums differ from those taken one term at a time by rounding only. */
+static void runningSums(const double *terms, double *sums, size_t n) {
+    double total = 0.0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double a = terms[i], ab = a + terms[i + 1], abc = ab + terms[i + 2],
+                     abcd = ab + (terms[i + 2] + terms[i + 3]);
+        sums[i] = total + a;
+        sums[i + 1] = total + ab;
+        sums[i + 2] = total + abc;
+        sums[i + 3] = total = total + abcd;
+    }
+    for (; i < n; ++i) sums[i] = total = total + terms[i];
+}
 
-    d->energyPrefix[0] = 0.0;
-    for (size_t j = 0; j < S; ++j) d->energyPrefix[j + 1] = d->energyPrefix[j] + (double)x[j] * x[j];
-    d->energy = d->energyPrefix[S] - d->energyPrefix[ref];
+void detectorAnalyse(Detector *d, const float *input) {
+    const size_t W = d->window, S = d->span, ref = S - W, N = d->fftSize, step = d->step;
+    const float *x = input;
+    if (step > 1) {
+        /* The newest input sample last. */
+        for (size_t j = 0; j < S; ++j) d->taken[j] = input[step * j + step - 1];
+        x = d->taken;
+    }
+
+    /* The FFT's frames take the samples where its transforms read them;
+     * what lies outside the span and the reference stays zero from
+     * create. */
+    double *restrict prefix = d->energyPrefix;
+    prefix[0] = 0.0;
+    for (size_t j = 0; j < S; ++j) prefix[j + 1] = (double)x[j] * x[j];
+    runningSums(prefix + 1, prefix + 1, S);
+    d->reversed[0] = x[0];
+    for (size_t j = 1; j < S; ++j) d->reversed[N - j] = x[j];
+    memcpy(d->reference + ref, x + ref, W * sizeof *x);
+    d->energy = prefix[S] - prefix[ref];
 
     /* r(tau) = sum of x[j] x[j - tau] over the newest W samples, for every
-     * lag at once, by the FFT's correlation of the reference with the
-     * span; the frames' padding stays zero from the allocation. */
-    memcpy(d->reference + ref, x + ref, W * sizeof *x);
-    memcpy(d->frame, x, S * sizeof *x);
-    tunepitchFftCorrelate(d->fft, d->reference, d->frame, d->correlation);
+     * lag at once: the convolution of the reference with the span
+     * reversed. */
+    const float *restrict correlation = tunepitchFftConvolve(d->fft);
 
     /* d(tau) = sum (x[j] - x[j - tau])^2 = e(ref) + e(ref - tau) - 2 r(tau);
-     * then d'(tau) = d(tau) tau / sum of d(1..tau). */
-    double running = 0.0;
-    d->difference[0] = 0.0;
+     * then d'(tau) = d(tau) tau / sum of d(1..tau), each in a loop of its
+     * own, whose steps do not wait on each other. */
+    const size_t last = d->lagMax + 1 < ref ? d->lagMax + 1 : ref;
+    const double energy = d->energy;
+    double *restrict diff = d->difference;
+    diff[0] = 0.0;
     d->normalised[0] = 1.0;
-    for (size_t tau = 1; tau <= d->lagMax + 1 && tau <= ref; ++tau) {
-        const double shifted = d->energyPrefix[S - tau] - d->energyPrefix[ref - tau];
-        double diff = d->energy + shifted - 2.0 * (double)d->correlation[tau];
-        if (diff < 0.0) diff = 0.0;
-        d->difference[tau] = diff;
-        running += diff;
-        d->normalised[tau] = running > 0.0 ? diff * (double)tau / running : 1.0;
+    /* e(ref - tau) first, in the array the running sums take next: read
+     * backwards apart from the rest, both loops go in vectors. */
+    double *restrict shifted = d->cumulative;
+    for (size_t tau = 1; tau <= last; ++tau) shifted[tau] = prefix[S - tau] - prefix[ref - tau];
+    for (size_t tau = 1; tau <= last; ++tau) {
+        const double value = energy + shifted[tau] - 2.0 * (double)correlation[tau];
+        diff[tau] = value > 0.0 ? value : 0.0;
     }
+    runningSums(diff + 1, d->cumulative + 1, last);
+    /* The sum never falls, so the lags where it is none come first, and
+     * the divisions after them need no test between them. */
+    size_t tau = 1;
+    for (; tau <= last && !(d->cumulative[tau] > 0.0); ++tau) d->normalised[tau] = 1.0;
+    const double *restrict sum = d->cumulative;
+    double *restrict normalised = d->normalised;
+    /* Lags fit an int (lagMax is at most 15361), whose conversion goes in
+     * vectors. */
+    for (; tau <= last; ++tau) normalised[tau] = diff[tau] * (double)(int)tau / sum[tau];
 }
 
 static int isDip(const Detector *d, size_t tau) {
@@ -273,8 +328,8 @@ static size_t newLag(const Detector *d, int *weak) {
 
 /* The held note's lag in this analysis, if its dip is still there. */
 static size_t followedLag(const Detector *d, const DetectorHeld *held) {
-    const size_t lag =
-        dipIn(d, (size_t)floor(held->period / d->followSpread), (size_t)ceil(held->period * d->followSpread));
+    const double period = held->period / (double)d->step;
+    const size_t lag = dipIn(d, (size_t)floor(period / d->followSpread), (size_t)ceil(period * d->followSpread));
     if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
     return highestPart(d, lag, held->young);
 }
@@ -291,6 +346,7 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);
+        out.period *= (double)d->step;
         out.clarity = d->normalised[lag];
         for (size_t k = 2; k <= 4; ++k) {
             const size_t part = partDip(d, lag, k);

@@ -21,8 +21,10 @@ void detectorDestroy(Detector *d);
 /* The hop at a rate: the largest power of two up to 1/172 s (5.8 ms). */
 size_t detectorHopFor(double rate);
 
-/* Samples between analyses (detectorHopFor the rate), the
- * comparison window (three hops) and what one analysis reads. */
+/* Samples between analyses (chosen for the rate in detectorCreate), the
+ * comparison window (three hops) and what one analysis reads.  These and
+ * the periods below count samples of the input, whatever share of them
+ * the analysis takes (every second, fourth ... one from 88.2 kHz up). */
 size_t detectorHop(const Detector *d);
 size_t detectorWindow(const Detector *d);
 size_t detectorSpan(const Detector *d);

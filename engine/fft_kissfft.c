@@ -1,10 +1,9 @@
 /* SPDX-License-Identifier: MIT */
-/* The correlation by kissfft (BSD), Debian's shared library: the product
- * of one spectrum with the conjugate of the other, back to the time domain.
- * Its messages to stderr are for an odd size, a transform into its own
- * input and a direction other than allocated, and it allocates for a
- * factor above 5: tunepitchFftSize and the separate buffers below rule
- * each out. */
+/* The convolution by kissfft (BSD), Debian's shared library: the product
+ * of the two spectra, back to the time domain.  Its messages to stderr
+ * are for an odd size, a transform into its own input and a direction
+ * other than allocated, and it allocates for a factor above 5:
+ * tunepitchFftSize and the separate buffers below rule each out. */
 #include "fft.h"
 
 #include <kiss_fftr.h>
@@ -15,6 +14,7 @@
 struct TunepitchFft {
     kiss_fftr_cfg forward, inverse;
     size_t size;
+    float *frame[2], *out;               /* size each */
     kiss_fft_cpx *spectrumA, *spectrumB; /* size / 2 + 1 each */
 };
 
@@ -47,9 +47,13 @@ TunepitchFft *tunepitchFftCreate(size_t size) {
     fft->size = size;
     fft->forward = configured((int)size, 0);
     fft->inverse = configured((int)size, 1);
+    fft->frame[0] = engineCalloc(size, sizeof *fft->frame[0]);
+    fft->frame[1] = engineCalloc(size, sizeof *fft->frame[1]);
+    fft->out = engineCalloc(size, sizeof *fft->out);
     fft->spectrumA = engineCalloc(size / 2 + 1, sizeof *fft->spectrumA);
     fft->spectrumB = engineCalloc(size / 2 + 1, sizeof *fft->spectrumB);
-    if (!fft->forward || !fft->inverse || !fft->spectrumA || !fft->spectrumB) {
+    if (!fft->forward || !fft->inverse || !fft->frame[0] || !fft->frame[1] || !fft->out || !fft->spectrumA ||
+        !fft->spectrumB) {
         tunepitchFftDestroy(fft);
         return NULL;
     }
@@ -60,19 +64,26 @@ void tunepitchFftDestroy(TunepitchFft *fft) {
     if (!fft) return;
     free(fft->forward);
     free(fft->inverse);
+    free(fft->frame[0]);
+    free(fft->frame[1]);
+    free(fft->out);
     free(fft->spectrumA);
     free(fft->spectrumB);
     free(fft);
 }
 
-void tunepitchFftCorrelate(TunepitchFft *fft, const float *a, const float *b, float *out) {
+float *tunepitchFftFrame(TunepitchFft *fft, int which) { return fft->frame[which != 0]; }
+
+const float *tunepitchFftConvolve(TunepitchFft *fft) {
     const size_t N = fft->size;
-    kiss_fftr(fft->forward, a, fft->spectrumA);
-    kiss_fftr(fft->forward, b, fft->spectrumB);
+    const float scale = 1.0f / (float)N;
+    kiss_fftr(fft->forward, fft->frame[0], fft->spectrumA);
+    kiss_fftr(fft->forward, fft->frame[1], fft->spectrumB);
     for (size_t k = 0; k <= N / 2; ++k) {
         const kiss_fft_cpx x = fft->spectrumA[k], y = fft->spectrumB[k];
-        fft->spectrumA[k].r = (x.r * y.r + x.i * y.i) / (float)N;
-        fft->spectrumA[k].i = (x.i * y.r - x.r * y.i) / (float)N;
+        fft->spectrumA[k].r = (x.r * y.r - x.i * y.i) * scale;
+        fft->spectrumA[k].i = (x.r * y.i + x.i * y.r) * scale;
     }
-    kiss_fftri(fft->inverse, fft->spectrumA, out);
+    kiss_fftri(fft->inverse, fft->spectrumA, fft->out);
+    return fft->out;
 }

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
-/* The correlation by PFFFT (BSD-style licence): its transforms in their
- * own order, which a product of spectra does not need undone, and b
- * reversed in time so that PFFFT's convolution gives the correlation. */
+/* The convolution by PFFFT (BSD-style licence): its transforms in their
+ * own order, which a product of spectra does not need undone.  The
+ * forward transforms read the frames out of place, so the frames keep
+ * what the caller wrote. */
 #include "fft.h"
 
 #include <pffft.h>
@@ -13,7 +14,7 @@
 struct TunepitchFft {
     PFFFT_Setup *setup;
     size_t size;
-    float *a, *b, *product, *work; /* size each, aligned for SIMD */
+    float *frame[2], *spectrum[2], *product, *work; /* size each, aligned for SIMD */
 };
 
 /* PFFFT's real transforms take multiples of 32 whose other factors are 2, 3
@@ -30,11 +31,14 @@ size_t tunepitchFftSize(size_t n) {
 
 /* Aligned for SIMD by the C library, not pffft_aligned_malloc: only
  * PFFFT's setup may reach PFFFT's allocator (cmake/fft/pffft_unit.c).
- * Written at once, as every block of the engine (engine_memory.h). */
+ * Zeroed, which writes every page at once, as every block of the engine
+ * (engine_memory.h). */
 static float *alignedFloats(size_t size) {
     enum { ALIGNMENT = 64 };
     const size_t bytes = (size * sizeof(float) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
-    return engineTouched(aligned_alloc(ALIGNMENT, bytes), bytes);
+    float *block = aligned_alloc(ALIGNMENT, bytes);
+    if (block != NULL) memset(block, 0, bytes);
+    return block;
 }
 
 TunepitchFft *tunepitchFftCreate(size_t size) {
@@ -42,11 +46,14 @@ TunepitchFft *tunepitchFftCreate(size_t size) {
     if (!fft) return NULL;
     fft->size = size;
     fft->setup = pffft_new_setup((int)size, PFFFT_REAL);
-    fft->a = alignedFloats(size);
-    fft->b = alignedFloats(size);
+    for (int i = 0; i < 2; ++i) {
+        fft->frame[i] = alignedFloats(size);
+        fft->spectrum[i] = alignedFloats(size);
+    }
     fft->product = alignedFloats(size);
     fft->work = alignedFloats(size);
-    if (!fft->setup || !fft->a || !fft->b || !fft->product || !fft->work) {
+    if (!fft->setup || !fft->frame[0] || !fft->frame[1] || !fft->spectrum[0] || !fft->spectrum[1] || !fft->product ||
+        !fft->work) {
         tunepitchFftDestroy(fft);
         return NULL;
     }
@@ -56,23 +63,23 @@ TunepitchFft *tunepitchFftCreate(size_t size) {
 void tunepitchFftDestroy(TunepitchFft *fft) {
     if (!fft) return;
     if (fft->setup) pffft_destroy_setup(fft->setup);
-    free(fft->a);
-    free(fft->b);
+    for (int i = 0; i < 2; ++i) {
+        free(fft->frame[i]);
+        free(fft->spectrum[i]);
+    }
     free(fft->product);
     free(fft->work);
     free(fft);
 }
 
-void tunepitchFftCorrelate(TunepitchFft *fft, const float *a, const float *b, float *out) {
+float *tunepitchFftFrame(TunepitchFft *fft, int which) { return fft->frame[which != 0]; }
+
+const float *tunepitchFftConvolve(TunepitchFft *fft) {
     const size_t N = fft->size;
-    /* sum of a[j] b[j - tau] is the convolution of a with b[-j]. */
-    memcpy(fft->a, a, N * sizeof *a);
-    fft->b[0] = b[0];
-    for (size_t j = 1; j < N; ++j) fft->b[j] = b[N - j];
-    pffft_transform(fft->setup, fft->a, fft->a, fft->work, PFFFT_FORWARD);
-    pffft_transform(fft->setup, fft->b, fft->b, fft->work, PFFFT_FORWARD);
+    for (int i = 0; i < 2; ++i) pffft_transform(fft->setup, fft->frame[i], fft->spectrum[i], fft->work, PFFFT_FORWARD);
+    /* PFFFT's only product of spectra adds to what is there. */
     memset(fft->product, 0, N * sizeof *fft->product);
-    pffft_zconvolve_accumulate(fft->setup, fft->a, fft->b, fft->product, 1.0f / (float)N);
+    pffft_zconvolve_accumulate(fft->setup, fft->spectrum[0], fft->spectrum[1], fft->product, 1.0f / (float)N);
     pffft_transform(fft->setup, fft->product, fft->product, fft->work, PFFFT_BACKWARD);
-    memcpy(out, fft->product, N * sizeof *out);
+    return fft->product;
 }

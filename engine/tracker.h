@@ -94,6 +94,7 @@ struct TunepitchTuner {
      * the current one, in the band and unfiltered. */
     double hops[3][4], sums[4];
     float *ring, *frame;
+    int64_t ringSum; /* of the ring's samples in units of 1 / RING_UNITS (tuner.c) */
     size_t ringAt, sinceAnalysis;
     uint64_t consumed;
     TrackerState state;

@@ -22,6 +22,13 @@
 #define LOW_PASS_HZ 4600.0
 #define CLIP 4.0
 
+/* The ring's sum, for each analysis's mean, is kept as samples arrive,
+ * in whole units of 2^-36 (each sample truncated by at most 1.5e-11):
+ * added as integers, it stays exact however long the tuner runs, and
+ * the mean costs nothing per analysis.  A ring of 21512 samples of 2^12
+ * each, far beyond what the clipped filters give, still fits. */
+#define RING_UNITS 0x1p36
+
 /* Below 11 kHz the low-pass moves under the Nyquist frequency, to this
  * share of the rate, still above a third of it, the highest tone named
  * there. */
@@ -58,6 +65,7 @@ double biquadRun(Biquad *f, double x) {
 
 static void resetState(TunepitchTuner *t) {
     memset(t->ring, 0, t->span * sizeof *t->ring);
+    t->ringSum = 0;
     for (int i = 0; i < LOW_PASS_SECTIONS; ++i) t->lowPass[i].z1 = t->lowPass[i].z2 = 0.0;
     memset(t->hops, 0, sizeof t->hops);
     memset(t->sums, 0, sizeof t->sums);
@@ -171,15 +179,15 @@ static void shiftHops(TunepitchTuner *t) {
     for (int k = 0; k < 3; ++k) flush(&t->notch[k]);
 }
 
-/* The ring into the frame, oldest sample first, its mean taken out. */
+/* The ring into the frame, oldest sample first, its mean taken out,
+ * written from the ring as it lies. */
 static void unrollRing(TunepitchTuner *t) {
-    const size_t span = t->span;
-    memcpy(t->frame, t->ring + t->ringAt, (span - t->ringAt) * sizeof *t->frame);
-    memcpy(t->frame + (span - t->ringAt), t->ring, t->ringAt * sizeof *t->frame);
-    double mean = 0.0;
-    for (size_t j = 0; j < span; ++j) mean += t->frame[j];
-    mean /= (double)span;
-    for (size_t j = 0; j < span; ++j) t->frame[j] = (float)(t->frame[j] - mean);
+    const size_t span = t->span, at = t->ringAt, older = span - at;
+    const float *restrict ring = t->ring;
+    float *restrict frame = t->frame;
+    const double mean = (double)t->ringSum / (RING_UNITS * (double)span);
+    for (size_t j = 0; j < older; ++j) frame[j] = (float)(ring[at + j] - mean);
+    for (size_t j = 0; j < at; ++j) frame[older + j] = (float)(ring[j] - mean);
 }
 
 /* The state without a note held or with one, as the candidate stands. */
@@ -238,30 +246,64 @@ static void analyse(TunepitchTuner *t) {
     noteShow(t, a.level);
 }
 
-unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
-    unsigned analyses = 0;
-    const size_t span = t->span, hop = t->hop;
+/* `count` samples, none past the next analysis, through the notches (when
+ * on) and the low-pass into the ring and the hop's sums.  The filters'
+ * states and the sums are held in locals for the run: kept in the tuner,
+ * each sample would store and load them again, and every section's
+ * recursion would wait on memory. */
+static void filterRun(TunepitchTuner *t, const float *samples, size_t count) {
+    Biquad low[LOW_PASS_SECTIONS], notch[3];
+    memcpy(low, t->lowPass, sizeof low);
+    memcpy(notch, t->notch, sizeof notch);
+    const int notched = t->notched;
+    double sums[4];
+    memcpy(sums, t->sums, sizeof sums);
+    float *ring = t->ring;
+    const size_t span = t->span;
+    size_t at = t->ringAt;
+    int64_t ringSum = t->ringSum;
+    double humHop[2];
+    memcpy(humHop, t->humHop, sizeof humHop);
     for (size_t i = 0; i < count; ++i) {
         const float s = samples[i];
         double x = !isfinite(s) ? 0.0 : s > CLIP ? CLIP : s < -CLIP ? -CLIP : s;
-        if (t->notched) {
+        if (notched) {
             /* What goes in and what the notches take out, for hum.c to
              * tell when the hum stops. */
             const double in = x;
-            for (int k = 0; k < 3; ++k) x = biquadRun(&t->notch[k], x);
-            t->humHop[0] += in * in;
-            t->humHop[1] += (in - x) * (in - x);
+            for (int k = 0; k < 3; ++k) x = biquadRun(&notch[k], x);
+            humHop[0] += in * in;
+            humHop[1] += (in - x) * (in - x);
         }
         double band = x;
-        for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&t->lowPass[k], band);
-        t->sums[0] += band;
-        t->sums[1] += band * band;
-        t->sums[2] += x;
-        t->sums[3] += x * x;
-        t->ring[t->ringAt] = (float)band;
-        if (++t->ringAt == span) t->ringAt = 0;
-        ++t->consumed;
-        if (++t->sinceAnalysis == hop) {
+        for (int k = 0; k < LOW_PASS_SECTIONS; ++k) band = biquadRun(&low[k], band);
+        sums[0] += band;
+        sums[1] += band * band;
+        sums[2] += x;
+        sums[3] += x * x;
+        const float stored = (float)band;
+        ringSum += (int64_t)(stored * RING_UNITS) - (int64_t)(ring[at] * RING_UNITS);
+        ring[at] = stored;
+        if (++at == span) at = 0;
+    }
+    memcpy(t->lowPass, low, sizeof low);
+    memcpy(t->notch, notch, sizeof notch);
+    memcpy(t->sums, sums, sizeof sums);
+    memcpy(t->humHop, humHop, sizeof humHop);
+    t->ringAt = at;
+    t->ringSum = ringSum;
+}
+
+unsigned tunepitchTunerProcess(TunepitchTuner *t, const float *samples, size_t count) {
+    unsigned analyses = 0;
+    for (size_t i = 0; i < count;) {
+        size_t run = t->hop - t->sinceAnalysis;
+        if (run > count - i) run = count - i;
+        filterRun(t, samples + i, run);
+        i += run;
+        t->consumed += run;
+        t->sinceAnalysis += run;
+        if (t->sinceAnalysis == t->hop) {
             t->sinceAnalysis = 0;
             shiftHops(t);
             analyse(t);

@@ -60,14 +60,17 @@ def check_goals(doc, measured):
     print(f"{doc}: {len(goals)} goals hold" + (f", {len(better)} newly met" if better else ""))
 
 
-def write_between(doc, name, measured):
+def write_between(doc, name, measured, required=True):
     """Replaces what doc shows between its markers for `name` with the
-    measured text."""
+    measured text; a doc without them is an error, or with `required`
+    false is left as it is."""
     begin, end = f"<!-- {name}: begin -->\n", f"<!-- {name}: end -->"
     with open(doc, encoding="utf-8") as f:
         text = f.read()
     at, stop = text.find(begin), text.find(end)
     if at < 0 or stop < at:
+        if not required:
+            return
         sys.exit(f"{doc} has no markers {begin.strip()} and {end}")
     with open(doc, "w", encoding="utf-8") as f:
         f.write(text[:at + len(begin)] + measured + text[stop:])

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The tuner's accuracy, latency and speed, as the tables of docs/tuner.md.
 
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC | --write DOC]
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC]
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--only-speed] [--kissfft TUNE] [--write DOC]...
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
@@ -16,10 +17,15 @@ plays one sound font and fewer tones; --fonts names the sound fonts.
 --check fails when a goal that DOC shows as met is missed (an improvement
 passes); --exact fails unless DOC shows every row of the accuracy tables
 as measured, which holds for the FFT DOC was measured with only (both exit
-77 without the sound fonts asked for; the speed, a time, is for reading
-only); --write rewrites DOC's tables between its markers.
-A line on standard error tells each step."""
+77 without the sound fonts asked for).  Without them it measures the
+speed too, against aubio's YIN on the same files: callgrind's count of
+instructions and the processor time in the same run, at 44.1 and 384 kHz,
+and with --kissfft, a tunepitch-tune built on kissfft beside it;
+--only-speed measures that alone.  --write, once for each DOC, rewrites
+what DOC shows between the markers it has of the tables, the speed and
+the speed's summary.  A line on standard error tells each step."""
 import array
+import concurrent.futures
 import contextlib
 import io
 import math
@@ -570,6 +576,9 @@ def goals():
 
 # aubio's YIN with the window that reaches A0, run as a peer program.
 PEER = ["aubiopitch", "-p", "yinfast", "-B", "4096", "-H", "512", "-i"]
+RUNS = 5  # processor times are the best of this many, taken in turns
+# The speed goals, as shares of aubio's cost and of 44.1 kHz's.
+PEER_GOAL, KISSFFT_GOAL, RATE_GOAL = 0.25, 0.5, 2.0
 
 
 def processor_seconds(command):
@@ -579,46 +588,143 @@ def processor_seconds(command):
     return after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
 
 
-def speed(tuner, directory):
-    print("### Speed\n")
-    if not audio.have_fluidsynth():
-        print("(fluidsynth and TimGM6mb are needed)\n")
-        return
-    path = audio.render(directory, "piano", list(range(21, 109)))
-    with wave.open(path) as w:
-        seconds = w.getnframes() / w.getframerate()
-    commands = {"tuner": [tuner, "--list", path]}
-    if shutil.which(PEER[0]):
-        commands["peer"] = PEER + [path]
-    best = dict.fromkeys(commands, math.inf)
-    # Taken in turns, so that both meet the machine's load alike.
-    for _ in range(3):
-        for name, command in commands.items():
-            best[name] = min(best[name], processor_seconds(command))
-    print(f"{seconds:.1f} s of piano (all 88 notes, 44.1 kHz stereo) take {best['tuner']:.2f} s of processor time with "
-          f"--list, best of three: {seconds / best['tuner']:.0f} times faster than real time, or "
-          f"{100 * best['tuner'] / seconds:.2f} % of one core while listening in real time.\n")
-    if "peer" in best:
-        print(f"`{' '.join(PEER[:-1])}` takes {best['peer']:.2f} s on the same file in the same run: "
-              f"tunepitch-tune takes {best['tuner'] / best['peer']:.2f} times its time (goal: at most 0.6).\n")
-    else:
-        print(f"({PEER[0]}, from aubio-tools, is not installed: no comparison with it.)\n")
+def instructions(command):
+    """What callgrind counts the command to execute, every instruction of
+    the process (decoding the file and starting up too)."""
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
+                          check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    line = next(l for l in done.stderr.splitlines() if "refs:" in l)
+    return int(line.split("refs:")[1].replace(",", ""))
+
+
+def between(values):
+    """The least and the most of the values, once where they agree."""
+    low, high = f"{min(values):.2f}", f"{max(values):.2f}"
+    return low if low == high else f"{low} to {high}"
+
+
+def speed(tuners, directory):
+    """Processor time (best of RUNS, each program in turn, so that all
+    meet the machine's load alike) and callgrind's instruction counts of
+    tunepitch-tune --list against aubio's YIN on the same files, and the
+    cost of one file at 44.1 and 384 kHz.  `tuners` maps a build's name
+    to its tunepitch-tune.  Returns the text and the sentence that sums
+    it up (docs/performance.md's), empty without aubio."""
+    out = io.StringIO()
+
+    def say(text=""):
+        print(text, file=out)
+
+    say("### Speed\n")
+    if not audio.have_fluidsynth() or not shutil.which("valgrind") or not shutil.which("sox"):
+        say("(fluidsynth with TimGM6mb, valgrind and sox are needed)\n")
+        return out.getvalue(), ""
+    files = [("piano (TimGM6mb), all 88 notes", audio.render(directory, "piano", list(range(21, 109))))]
+    if audio.have_fluidsynth("FluidR3"):
+        files += [("piano (FluidR3), all 88 notes", audio.render(directory, "piano", list(range(21, 109)), "FluidR3")),
+                  ("nylon guitar (FluidR3), E2 to C6", audio.render(directory, "nylon guitar", list(range(40, 85)),
+                                                                   "FluidR3"))]
+    # One file at both rates: every fourth piano note, resampled by sox
+    # (rendered apart, as a render is named by its instrument, font and rate).
+    apart = os.path.join(directory, "rates")
+    os.makedirs(apart, exist_ok=True)
+    short = audio.render(apart, "piano", list(range(21, 109, 4)))
+    rates = {44100: short, 384000: os.path.join(apart, "piano-384000.wav")}
+    subprocess.run(["sox", short, "-r", "384000", rates[384000]], check=True)
+    peer = shutil.which(PEER[0]) is not None
+    jobs = {}
+    for what, path in files:
+        for name, tuner in tuners.items():
+            jobs[(what, name)] = [tuner, "--list", path]
+        if peer:
+            jobs[(what, "aubio")] = PEER + [path]
+    for rate, path in rates.items():
+        jobs[(rate, "tunepitch-tune")] = [tuners["tunepitch-tune"], "--list", path]
+    progress(f"speed: instructions of {len(jobs)} runs under callgrind")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        counted = dict(zip(jobs, pool.map(instructions, jobs.values())))
+    progress(f"speed: processor time, best of {RUNS}")
+    best = dict.fromkeys(jobs, math.inf)
+    for _ in range(RUNS):
+        for key, command in jobs.items():
+            best[key] = min(best[key], processor_seconds(command))
+
+    def seconds_of(path):
+        with wave.open(path) as w:
+            return w.getnframes() / w.getframerate()
+
+    say(f"`tunepitch-tune --list` against `{' '.join(PEER[:-1])}` (aubio's YIN with the window that reaches A0, "
+        f"from `aubio-tools`) on the same 44.1 kHz stereo files: instructions executed (callgrind, the whole "
+        f"process) and processor time (best of {RUNS}, the programs in turns in the same run).\n")
+    if not peer:
+        say(f"({PEER[0]}, from aubio-tools, is not installed: no comparison with it.)\n")
+    builds = list(tuners)
+    say("| File | Seconds | Program | Instructions | Of aubio's | Processor time | Of aubio's |")
+    say("|---|---|---|---|---|---|---|")
+    share = {name: [] for name in builds}
+    for what, path in files:
+        for name in builds + (["aubio"] if peer else []):
+            key = (what, name)
+            of_i = f"{counted[key] / counted[(what, 'aubio')]:.2f}" if peer else ""
+            of_t = f"{best[key] / best[(what, 'aubio')]:.2f}" if peer else ""
+            if peer and name != "aubio":
+                share[name].append((counted[key] / counted[(what, 'aubio')], best[key] / best[(what, 'aubio')]))
+            program = PEER[0] if name == "aubio" else name
+            say(f"| {what} | {seconds_of(path):.1f} | {program} | {counted[key] / 1e9:.2f} G | {of_i} | "
+                f"{best[key]:.2f} s | {of_t} |")
+    say()
+    say("The same piano notes (TimGM6mb, every fourth from A0) at two rates, resampled by sox:\n")
+    say("| Rate | Seconds | Instructions per second of audio | Of 44.1 kHz's | Processor time per second of audio "
+        "| Of 44.1 kHz's |")
+    say("|---|---|---|---|---|---|")
+    per = {rate: (counted[(rate, "tunepitch-tune")] / seconds_of(path), best[(rate, "tunepitch-tune")] /
+                  seconds_of(path)) for rate, path in rates.items()}
+    for rate, path in rates.items():
+        say(f"| {rate} | {seconds_of(path):.1f} | {per[rate][0] / 1e6:.1f} M | {per[rate][0] / per[44100][0]:.2f} | "
+            f"{1e3 * per[rate][1]:.2f} ms | {per[rate][1] / per[44100][1]:.2f} |")
+    say()
+    say("| Goal | Measured | Met |")
+    say("|---|---|---|")
+    goals = [("tunepitch-tune", PEER_GOAL), ("tunepitch-tune (kissfft)", KISSFFT_GOAL)]
+    for name, goal in goals:
+        if name in share and share[name]:
+            worst = max(t for _, t in share[name])
+            say(f"| {name}: at most {goal} of aubio's processor time on every file | "
+                f"{between([t for _, t in share[name]])} (instructions {between([i for i, _ in share[name]])}) | "
+                f"{'met' if worst <= goal else 'missed'} |")
+    ratio = max(per[384000][0] / per[44100][0], per[384000][1] / per[44100][1])
+    say(f"| 384 kHz at most {RATE_GOAL:.0f} times the cost of 44.1 kHz | {per[384000][0] / per[44100][0]:.2f} times "
+        f"the instructions, {per[384000][1] / per[44100][1]:.2f} times the time | "
+        f"{'met' if ratio <= RATE_GOAL else 'missed'} |")
+    say()
+    summary = ""
+    if share["tunepitch-tune"]:
+        times = [t for _, t in share["tunepitch-tune"]]
+        kiss = share.get("tunepitch-tune (kissfft)") or []
+        summary = (f"With PFFFT, `tunepitch-tune` takes {between(times)} times aubio's processor time"
+                   + (f" (with Debian's kissfft {between([t for _, t in kiss])})" if kiss else "")
+                   + f", and at 384 kHz {per[384000][1] / per[44100][1]:.1f} times its time at 44.1 kHz.\n")
+    return out.getvalue(), summary
 
 
 def main():
     args = sys.argv[1:]
     quick = "--quick" in args
-    args = [a for a in args if a != "--quick"]
+    only_speed = "--only-speed" in args
+    args = [a for a in args if a not in ("--quick", "--only-speed")]
     goals_doc = figures.take_option(args, "--check", __doc__)
     exact_doc = figures.take_option(args, "--exact", __doc__)
-    written = figures.take_option(args, "--write", __doc__)
+    kissfft = figures.take_option(args, "--kissfft", __doc__)
+    written = []
+    while "--write" in args:
+        written.append(figures.take_option(args, "--write", __doc__))
     doc = goals_doc or exact_doc
     fonts = ["TimGM6mb"] if quick else list(audio.FONTS)
     if "--fonts" in args:
         at = args.index("--fonts")
         fonts = args[at + 1].split(",") if at + 1 < len(args) else []
         del args[at:at + 2]
-    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts):
+    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts) or (doc and only_speed):
         sys.exit(__doc__)
     missing = [f for f in fonts if not audio.have_fluidsynth(f)]
     if doc and missing:
@@ -626,25 +732,36 @@ def main():
               "(and fluidsynth): skipped")
         sys.exit(77)
     tables = io.StringIO()
+    speeds = summary = ""
     with tempfile.TemporaryDirectory() as directory:
-        with contextlib.redirect_stdout(tables):
-            pure_tones(args[0], directory, quick)
-            quiet_and_missing(args[0], directory)
-            not_a_note(args[0], directory)
-            noisy_tones(args[0], directory)
-            hum_under_notes(args[0], directory)
-            room_hum(args[0], directory)
-            real_notes(args[0], directory, fonts)
-            piano_partials(args[0], directory, fonts)
-            goals()
-        sys.stdout.write(tables.getvalue())
-        speed(args[0], directory)
+        if not only_speed:
+            with contextlib.redirect_stdout(tables):
+                pure_tones(args[0], directory, quick)
+                quiet_and_missing(args[0], directory)
+                not_a_note(args[0], directory)
+                noisy_tones(args[0], directory)
+                hum_under_notes(args[0], directory)
+                room_hum(args[0], directory)
+                real_notes(args[0], directory, fonts)
+                piano_partials(args[0], directory, fonts)
+                goals()
+            sys.stdout.write(tables.getvalue())
+        if not doc:
+            tuners = {"tunepitch-tune": args[0]}
+            if kissfft:
+                tuners["tunepitch-tune (kissfft)"] = kissfft
+            speeds, summary = speed(tuners, directory)
+            sys.stdout.write(speeds + summary)
     if goals_doc:
         figures.check_goals(goals_doc, tables.getvalue())
     if exact_doc:
         figures.check_rows(exact_doc, tables.getvalue())
-    if written:
-        figures.write_between(written, "tuner_bench.py", tables.getvalue())
+    for path in written:
+        # Each document's sections between the markers it has.
+        if not only_speed:
+            figures.write_between(path, "tuner_bench.py", tables.getvalue(), required=False)
+        figures.write_between(path, "tuner_bench.py speed", speeds, required=False)
+        figures.write_between(path, "tuner_bench.py speed summary", summary, required=False)
 
 
 if __name__ == "__main__":

@@ -241,6 +241,25 @@ TEST(Engine, TunesToAnotherReference) {
     EXPECT_FALSE(tunepitchTunerDisplay(tuner.t)->sounding);
 }
 
+// Reset forgets all audio: after a note over a DC offset, the next sound
+// reads to the bit as on a new tuner (the ring's running sum with it).
+TEST(Engine, ReadsAfterAResetAsANewTuner) {
+    auto before = tone(hzOf(57), 0.3, 44100, -6);
+    for (float &v : before) v += 0.3f;
+    const auto sound = tone(hzOf(64, 7), 0.4, 44100, -20);
+    Tuner fresh(44100), reset(44100);
+    const auto expected = displays(fresh.t, sound);
+    displays(reset.t, before);
+    tunepitchTunerReset(reset.t);
+    const auto got = displays(reset.t, sound);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_STREQ(got[i].name, expected[i].name) << i;
+        EXPECT_EQ(got[i].frequency, expected[i].frequency) << i;
+        EXPECT_EQ(got[i].level, expected[i].level) << i;
+    }
+}
+
 // The written pitch of transposing instruments, and flat spellings: the
 // name and MIDI note move together, also under the library's lowest pitch
 // (C0), where the name is written from the MIDI number; Hz and cents stay
