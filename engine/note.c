@@ -29,6 +29,9 @@
  * held period give way to its half (a faint tone an octave under a
  * flute's note). */
 #define OCTAVE_YIELD_ANALYSES 52
+/* Written names stop at MIDI numbers this far either side of 0 (octaves
+ * -101 to 99): no transposition comes near, and a name keeps to 7 bytes. */
+#define NOTE_WRITE_LIMIT 1200
 
 /* The library names and snaps at A4 = 440 Hz: a measured frequency is
  * scaled in, and the pitch back out to the reference. */
@@ -165,12 +168,31 @@ static void spellFlat(char name[TUNEPITCH_TUNER_NAME_SIZE]) {
     name[1] = 'b';
 }
 
+void noteWrite(const TunepitchTuner *t, int midi, char name[TUNEPITCH_TUNER_NAME_SIZE]) {
+    static const char letters[] = "CCDDEFFGGAAB", sharps[] = " # #  # # # ";
+    if (midi < -NOTE_WRITE_LIMIT) midi = -NOTE_WRITE_LIMIT;
+    if (midi > NOTE_WRITE_LIMIT) midi = NOTE_WRITE_LIMIT;
+    const int octave = (midi >= 0 ? midi / 12 : -((11 - midi) / 12)) - 1, pitchClass = midi - 12 * (octave + 1);
+    size_t n = 0;
+    name[n++] = letters[pitchClass];
+    if (sharps[pitchClass] == '#') name[n++] = '#';
+    if (octave < 0) name[n++] = '-';
+    char digits[4];
+    int count = 0;
+    for (int rest = octave < 0 ? -octave : octave; count == 0 || rest > 0; rest /= 10)
+        digits[count++] = (char)('0' + rest % 10);
+    while (count > 0) name[n++] = digits[--count];
+    name[n] = '\0';
+    if (t->flats) spellFlat(name);
+}
+
 void noteShow(TunepitchTuner *t, double level) {
     TunepitchDisplay *out = &t->display;
     out->level = level;
     out->notes = t->notes;
     out->time = (double)t->consumed / t->rate;
     ++out->analyses;
+    out->sounding = 0;
     if (holding(t)) {
         /* Name, note and cents all from the shown frequency, moved to the
          * written pitch, so they agree even as the reference changes. */
@@ -181,21 +203,37 @@ void noteShow(TunepitchTuner *t, double level) {
                      written = shown * t->transposeRatio;
         char shownName[TUNEPITCH_TUNER_NAME_SIZE];
         noteNameOf(t, written, shownName);
-        const double pitch = notePitchOf(t, written), writtenPitch = shownName[0] != '\0' ? pitch : 0.0;
-        if (t->flats) spellFlat(shownName);
-        out->sounding = 1;
-        memcpy(out->name, shownName, sizeof out->name);
-        out->frequency = shown;
-        double cents = writtenPitch > 0.0 ? 1200.0 * log2(written / writtenPitch) : 0.0;
-        if (cents < TUNEPITCH_TUNER_MIN_CENTS) cents = TUNEPITCH_TUNER_MIN_CENTS;
-        if (cents > TUNEPITCH_TUNER_MAX_CENTS) cents = TUNEPITCH_TUNER_MAX_CENTS;
-        out->cents = cents;
-        out->midiNote = writtenPitch > 0.0 ? 69 + (int)lround(12.0 * log2(writtenPitch / t->a4)) : -1;
+        double writtenPitch = shownName[0] != '\0' ? notePitchOf(t, written) : 0.0;
+        int midi = writtenPitch > 0.0 ? 69 + (int)lround(12.0 * log2(writtenPitch / t->a4)) : 0;
+        if (writtenPitch > 0.0) {
+            if (t->flats) spellFlat(shownName);
+        } else {
+            /* Transposed under the library's lowest pitch (C0): the name
+             * comes from the sounding note's MIDI number moved as far. */
+            const double sounding = notePitchOf(t, shown);
+            if (sounding > 0.0) {
+                midi = 69 + (int)lround(12.0 * log2(sounding / t->a4)) + t->transpose;
+                writtenPitch = t->a4 * pow(2.0, (midi - 69) / 12.0);
+                noteWrite(t, midi, shownName);
+            }
+        }
+        if (writtenPitch > 0.0) {
+            double cents = 1200.0 * log2(written / writtenPitch);
+            if (cents < TUNEPITCH_TUNER_MIN_CENTS) cents = TUNEPITCH_TUNER_MIN_CENTS;
+            if (cents > TUNEPITCH_TUNER_MAX_CENTS) cents = TUNEPITCH_TUNER_MAX_CENTS;
+            memcpy(out->name, shownName, sizeof out->name);
+            out->midiNote = midi;
+            out->frequency = shown;
+            out->sounding = targetShow(t, shown, writtenPitch / t->transposeRatio, cents);
+        }
     } else {
         partialFollow(t->partial, 0.0, t->notes);
-        out->sounding = 0;
-        out->name[0] = '\0';
-        out->frequency = out->cents = 0.0;
-        out->midiNote = -1;
     }
+    if (!out->sounding) {
+        out->name[0] = out->target[0] = '\0';
+        out->frequency = out->cents = out->targetHz = 0.0;
+        out->midiNote = out->degree = -1;
+        out->string = 0;
+    }
+    targetFollowInTune(t);
 }

@@ -4,7 +4,8 @@
  * engine: the state it keeps between analyses, what one analysis finds,
  * and the rules grouped by concern (level.c: the level and the floor;
  * hum.c: mains hum; candidate.c: the candidate for a new note; note.c:
- * the held note and the display).  tuner.c holds the public calls, the
+ * the held note and the display; target.c: what the display tunes
+ * against).  tuner.c holds the public calls, the
  * band's filters and the one transition function.  Every function here
  * runs on the audio thread and allocates nothing, unless it says so.
  */
@@ -55,6 +56,22 @@ struct TunepitchTuner {
     double a4;
     int transpose, flats;
     double transposeRatio; /* 2^(transpose / 12) */
+    /* What the display tunes against (target.c), copies of what the
+     * setters were given: a chosen target (0 for none), string mode (a
+     * count of 0 for none), a scale with its mapping, the temperament
+     * (tempered 0 when every offset is 0), the in-tune range, and since
+     * when (in samples consumed) the shown note has stayed within it. */
+    double chosenHz;
+    TunepitchTuning tuning;
+    int scaled, mapped, tempered;
+    TunepitchScala scale;
+    TunepitchKbm kbm;
+    TunepitchTemperament temperament;
+    double inTuneCents;
+    int inTuneRun; /* the note below has been within the range since inTuneSince */
+    uint64_t inTuneSince;
+    unsigned long inTuneNote;
+    char inTuneTarget[TUNEPITCH_TUNER_NAME_SIZE];
     double rate;
     size_t hop, window, span; /* the detector's */
     /* STEADY_CENTS and WEAK_CENTS as ratios of periods, worked out once. */
@@ -186,5 +203,18 @@ void noteBegin(TunepitchTuner *t, const Analysis *a);
 int noteMissed(TunepitchTuner *t);
 void noteEnd(TunepitchTuner *t);
 void noteShow(TunepitchTuner *t, double level);
+/* noteWrite: the written name of any MIDI number (letter, sharp or flat
+ * as set, octave floor(midi / 12) - 1: 9 is A-1, -3 is A-2), also where
+ * the library names none. */
+void noteWrite(const TunepitchTuner *t, int midi, char name[TUNEPITCH_TUNER_NAME_SIZE]);
+
+/* target.c.  targetShow: the display's target, cents, string and degree
+ * for the held note shown at `hz` (sounding), its name and MIDI note
+ * already in the display, whose equal-tempered pitch is `pitchHz`
+ * (sounding) and the cents from it `equalCents`; returns 0 when it is
+ * beyond the chosen target's octave, so that no note shows.
+ * targetFollowInTune: the in-tune mark after the display is filled. */
+int targetShow(TunepitchTuner *t, double hz, double pitchHz, double equalCents);
+void targetFollowInTune(TunepitchTuner *t);
 
 #endif /* TUNEPITCH_ENGINE_TRACKER_H */

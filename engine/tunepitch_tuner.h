@@ -74,8 +74,8 @@ typedef struct {
     /* 1 once |cents| has stayed within the in-tune range for IN_TUNE_SECONDS
      * of this note, else 0. */
     int inTune;
-    double level;     /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
-    double time;      /* seconds of audio up to the end of the latest analysis */
+    double level; /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
+    double time;  /* seconds of audio up to the end of the latest analysis */
     unsigned long analyses;
     /* Notes begun since creation or reset; it also counts the held note
      * struck again (a rise in level after a dip), so a change of it with

@@ -80,8 +80,9 @@ static void resetState(TunepitchTuner *t) {
     t->notes = 0;
     partialReset(t->partial);
     memset(&t->display, 0, sizeof t->display);
-    t->display.midiNote = -1;
+    t->display.midiNote = t->display.degree = -1;
     t->display.level = SILENCE_DB;
+    t->inTuneRun = 0;
 }
 
 TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming) {
@@ -92,6 +93,7 @@ TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *n
     t->naming = *naming;
     t->a4 = 440.0;
     t->transposeRatio = 1.0;
+    t->inTuneCents = TUNEPITCH_TUNER_IN_TUNE_CENTS;
     candidateLimits(t);
     t->rate = sampleRate;
     t->detector = detectorCreate(sampleRate);

@@ -240,31 +240,39 @@ TEST(Engine, TunesToAnotherReference) {
 }
 
 // The written pitch of transposing instruments, and flat spellings: the
-// name and MIDI note move together; Hz and cents stay the sound's.
+// name and MIDI note move together, also under the library's lowest pitch
+// (C0), where the name is written from the MIDI number; Hz and cents stay
+// the sound's.
 TEST(Engine, ShowsWrittenPitchWithSharpsOrFlats) {
     struct Row {
-        int transpose, flats;
+        int sounding, transpose, flats;
         const char *name;
         int midi;
     };
     const Row rows[] = {
-        {0, 0, "A#3", 58}, {0, 1, "Bb3", 58},   {2, 0, "C4", 60},   {9, 1, "G4", 67},
-        {7, 1, "F4", 65},  {-12, 1, "Bb2", 46}, {12, 0, "A#4", 70}, {1, 1, "B3", 59},
+        {58, 0, 0, "A#3", 58},    {58, 0, 1, "Bb3", 58},    {58, 2, 0, "C4", 60},
+        {58, 9, 1, "G4", 67},     {58, 7, 1, "F4", 65},     {58, -12, 1, "Bb2", 46},
+        {58, 12, 0, "A#4", 70},   {58, 1, 1, "B3", 59},     {58, 14, 0, "C5", 72},   // a tenor saxophone
+        {58, 24, 1, "Bb5", 82},   {58, -24, 0, "A#1", 34},  {21, -12, 0, "A-1", 9},  // A0 written an octave down
+        {22, -24, 1, "Bb-2", -2}, {108, 24, 0, "C10", 132},
     };
-    const double hz = hzOf(58, 7.0);
     for (const Row &r : rows) {
+        const double hz = hzOf(r.sounding, 7.0);
         Tuner tuner(48000);
         ASSERT_EQ(tunepitchTunerSetTranspose(tuner.t, r.transpose), 1);
         tunepitchTunerSetFlats(tuner.t, r.flats);
         const TunepitchDisplay d = displays(tuner.t, tone(hz, 0.3, 48000, -6)).back();
+        ASSERT_TRUE(d.sounding) << r.name;
         EXPECT_STREQ(d.name, r.name) << r.transpose << " " << r.flats;
+        EXPECT_STREQ(d.target, r.name) << r.transpose << " " << r.flats;
         EXPECT_EQ(d.midiNote, r.midi) << r.transpose << " " << r.flats;
-        EXPECT_NEAR(d.cents, 7.0, 0.1);
-        EXPECT_NEAR(d.frequency, hz, 0.05);
+        EXPECT_NEAR(d.cents, 7.0, 0.1) << r.name;
+        EXPECT_NEAR(d.frequency, hz, 0.05) << r.name;
+        EXPECT_NEAR(d.targetHz, hzOf(r.sounding), 0.01) << r.name;
     }
     Tuner tuner(48000);
-    EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, 13), 0);
-    EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, -13), 0);
+    EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, TUNEPITCH_TUNER_MAX_TRANSPOSE + 1), 0);
+    EXPECT_EQ(tunepitchTunerSetTranspose(tuner.t, TUNEPITCH_TUNER_MIN_TRANSPOSE - 1), 0);
 }
 
 // Sounds that are no note: every analysis shows none.

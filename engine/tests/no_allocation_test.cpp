@@ -18,6 +18,7 @@
 #include "allocator_hook.h"
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
+#include "tuning.h"
 
 namespace {
 std::atomic<bool> watching{false};
@@ -65,6 +66,42 @@ TEST(EngineRealTime, ProcessNeverAllocates) {
         EXPECT_EQ(calls.exchange(0), 0) << rate;
         tunepitchTunerDestroy(t);
     }
+}
+
+// Every setter of what the display tunes against, and the per-block call
+// in each of its modes: string mode, a chosen target, a temperament, a
+// scale with and without a mapping, transposed two octaves each way.  The
+// files are read before watching, as a host reads them off the audio
+// thread.
+TEST(EngineRealTime, SettersAndEveryModeNeverAllocate) {
+    const TunepitchNaming naming{convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
+    const char scl[] = "5 steps\n5\n240.0\n480.0\n720.0\n960.0\n2/1\n", kbm[] = "0\n0\n127\n60\n69\n440.0\n5\n";
+    TunepitchScala scale;
+    TunepitchKbm map;
+    TunepitchTemperament werckmeister;
+    ASSERT_EQ(tunepitchScalaParse(scl, sizeof scl - 1, &scale, nullptr), 1);
+    ASSERT_EQ(tunepitchKbmParse(kbm, sizeof kbm - 1, &scale, &map, nullptr), 1);
+    ASSERT_EQ(tunepitchTemperamentMake(TUNEPITCH_WERCKMEISTER3, 2, &werckmeister), 1);
+    const TunepitchTuning guitar = tunepitchTuningFind("guitar", nullptr)->strings;
+    TunepitchTuner *t = tunepitchTunerCreate(44100.0, &naming);
+    ASSERT_NE(t, nullptr);
+    const std::vector<float> sound = lowNoteNoiseSilence(44100.0);
+    for (int mode = 0; mode < 5; ++mode)
+        for (int transpose : {TUNEPITCH_TUNER_MIN_TRANSPOSE, TUNEPITCH_TUNER_MAX_TRANSPOSE}) {
+            watching = true;
+            int done = tunepitchTunerSetTranspose(t, transpose);
+            done += tunepitchTunerSetInTune(t, mode + 1.0);
+            done += tunepitchTunerSetTuning(t, mode == 0 ? &guitar : nullptr);
+            done += tunepitchTunerSetTarget(t, mode == 1 ? 60.0 : 0.0);
+            done += tunepitchTunerSetTemperament(t, mode == 2 ? &werckmeister : nullptr);
+            done += tunepitchTunerSetScale(t, mode >= 3 ? &scale : nullptr, mode == 4 ? &map : nullptr);
+            tunepitchTunerReset(t);
+            feed(t, sound);
+            watching = false;
+            EXPECT_EQ(done, 6) << mode;
+            EXPECT_EQ(calls.exchange(0), 0) << "mode " << mode << ", transposed " << transpose;
+        }
+    tunepitchTunerDestroy(t);
 }
 
 // Create writes every page it allocates.  A first tuner at the same rate
