@@ -96,8 +96,12 @@ EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTuning(WebTuner *w, const char *instru
     if (!tunepitchTuningCapo(&strings, capo)) return 0;
     return tunepitchTunerSetTuning(w->tuner, &strings);
 }
-EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTarget(WebTuner *w, double hz) { return tunepitchTunerSetTarget(w->tuner, hz); }
-EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerInTune(WebTuner *w, double cents) { return tunepitchTunerSetInTune(w->tuner, cents); }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTarget(WebTuner *w, double hz) {
+    return tunepitchTunerSetTarget(w->tuner, hz);
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerInTune(WebTuner *w, double cents) {
+    return tunepitchTunerSetInTune(w->tuner, cents);
+}
 
 /* The temperament named `name` in the key `key` ("" for C); 0, keeping
  * the current one, for an unknown name or key. */
@@ -140,7 +144,9 @@ EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerScale(WebTuner *w, const char *scl, si
 }
 EMSCRIPTEN_KEEPALIVE int tunepitchWebScalaErrorLine(void) { return scalaError.line; }
 EMSCRIPTEN_KEEPALIVE int tunepitchWebScalaErrorInMapping(void) { return scalaErrorInMapping; }
-EMSCRIPTEN_KEEPALIVE const char *tunepitchWebScalaErrorText(void) { return tunepitchScalaProblemText(scalaError.problem); }
+EMSCRIPTEN_KEEPALIVE const char *tunepitchWebScalaErrorText(void) {
+    return tunepitchScalaProblemText(scalaError.problem);
+}
 
 /* The sounding Hz of MIDI note `midi` as this tuner tunes it: the scale's
  * degree nearest its equal-tempered pitch, else the temperament's. */
@@ -176,8 +182,12 @@ EMSCRIPTEN_KEEPALIVE double tunepitchWebFrequency(const WebTuner *w) {
 EMSCRIPTEN_KEEPALIVE double tunepitchWebCents(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->cents; }
 EMSCRIPTEN_KEEPALIVE double tunepitchWebLevel(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->level; }
 EMSCRIPTEN_KEEPALIVE double tunepitchWebTime(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->time; }
-EMSCRIPTEN_KEEPALIVE const char *tunepitchWebTarget(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->target; }
-EMSCRIPTEN_KEEPALIVE double tunepitchWebTargetHz(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->targetHz; }
+EMSCRIPTEN_KEEPALIVE const char *tunepitchWebTarget(const WebTuner *w) {
+    return tunepitchTunerDisplay(w->tuner)->target;
+}
+EMSCRIPTEN_KEEPALIVE double tunepitchWebTargetHz(const WebTuner *w) {
+    return tunepitchTunerDisplay(w->tuner)->targetHz;
+}
 EMSCRIPTEN_KEEPALIVE int tunepitchWebString(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->string; }
 EMSCRIPTEN_KEEPALIVE int tunepitchWebDegree(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->degree; }
 EMSCRIPTEN_KEEPALIVE int tunepitchWebInTune(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->inTune; }

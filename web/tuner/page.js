@@ -181,7 +181,9 @@ toneNote.addEventListener('change', () => {
 const temperamentNames = { equal: 'Equal', just: 'Just major', pythagorean: 'Pythagorean',
     meantone: 'Quarter-comma meantone', werckmeister3: 'Werckmeister III', kirnberger3: 'Kirnberger III',
     vallotti: 'Vallotti', young: 'Young' };
-const words = (name) => name[0].toUpperCase() + name.slice(1).replaceAll('-', ' ');
+// "drop-d" is Drop D, "dadgad" DADGAD: a word of one letter, or of letters only, is notes.
+const words = (name) => name.split('-').map((w, i) => w.length === 1 || /^[a-g]+$/.test(w) && w.length > 4
+    ? w.toUpperCase() : i === 0 ? w[0].toUpperCase() + w.slice(1) : w).join(' ');
 let tables = null;
 function fillTunings() {
     if (!tables) return;
@@ -276,6 +278,7 @@ async function loadTables() {
     if ([...key.options].some((o) => o.value === stored('key', ''))) key.value = stored('key', '');
     $('key-field').hidden = temperament.value === 'equal';
     const { instrument: i, tuning: tu, capo: c, temperament: te, key: k } = settings();
+    t.setReference(a4);
     t.setInstrument(i, tu, c);
     t.setTemperament(te, k);
     if (scale.scl && t.setScale(scale.scl, scale.kbm)) scale = { scl: null, kbm: null, sclName: '', kbmName: '' };
