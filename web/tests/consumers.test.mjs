@@ -2,7 +2,7 @@
 // The packed tarball as projects consume it, each with its tools from the
 // npm registry under the lockfile in consumers/ (installed without their
 // install scripts): the package's weight (both entries bundled and
-// minified by esbuild, gzipped, the .wasm included, at most 24 KB; the
+// minified by esbuild, gzipped, the .wasm included, at most 30 KB; the
 // READMEs and docs/web.md must show the figures, which --write puts there),
 // CommonJS in node, strict TypeScript projects at the oldest TypeScript
 // the README names (node16 resolution through both entries, import and
@@ -63,7 +63,10 @@ const wasmBytes = gzipped('node_modules/tunepitch/tunepitch-wasm.wasm'), fetchin
 const weight = wasmBytes + fetching, inline = gzipped('weight/inline.js');
 const figures = `${kB(weight)} gzipped, its .wasm included (${kB(wasmBytes)}, and ` +
     `${kB(fetching)} of JavaScript minified); ${kB(inline)} for the entry that carries the .wasm in its code`;
-check(weight <= 24000, `the package weighs ${figures}`);
+// 24 KB until the tuner learnt instruments, temperaments and Scala files:
+// the engine's targets, and the table, temperaments and Scala parser with
+// their setters in the module and the package, took it past that.
+check(weight <= 30000, `the package weighs ${figures}`);
 // The figures as the docs show them, between the markers of this test.
 // zlib's builds differ by a percent or so at the same level (node 20's own
 // against Debian's in node 18), so the docs' figures hold within 3 %.

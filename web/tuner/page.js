@@ -104,8 +104,7 @@ let listening = null; // { stream, context, node, wakeLock }
 let tone = null; // { context, oscillator, gain }
 
 // The reference tone's note: a string of the tuning, or any written note.
-function toneNotes() {
-    const chosen = toneNote.value || stored('tone-note', 'note:69');
+function toneNotes(chosen = toneNote.value || stored('tone-note', 'note:69')) {
     const list = (strings() ?? []).map((n, i, all) => new Option(`String ${all.length - i}: ${midiName(n, flatsNow())}`,
         `string:${n}`)).reverse();
     for (let n = 36; n <= 96; ++n) list.push(new Option(midiName(n, flatsNow()), `note:${n}`));
@@ -283,7 +282,7 @@ async function loadTables() {
     t.setTemperament(te, k);
     if (scale.scl && t.setScale(scale.scl, scale.kbm)) scale = { scl: null, kbm: null, sclName: '', kbmName: '' };
     showScale();
-    toneNotes();
+    toneNotes(stored('tone-note', 'note:69')); // a string's, now that the tuning is known
     await retune();
 }
 meter.classList.toggle('strobe', display.value === 'strobe');
