@@ -43,7 +43,7 @@ export interface TunerDisplay {
 export declare const limits: Readonly<{
     minRate: number; maxRate: number; minA4: number; maxA4: number; minTranspose: number; maxTranspose: number;
     minCents: number; maxCents: number; nameSize: number; inTuneCents: number; maxInTuneCents: number;
-    inTuneSeconds: number;
+    inTuneSeconds: number; maxCapo: number;
 }>;
 
 /** An entry of the engine's table of instruments and tunings. */
@@ -90,8 +90,8 @@ export interface Tuner extends Readonly<TunerDisplay> {
     /** The temperaments' names, "equal" first. */
     readonly temperaments: readonly string[];
     /** String mode: the instrument's tuning of that name (its first if null), or with a null instrument a tuning
-     * written as notes ("C2 G2 C3 G3 C4 E4"), raised by a capo (0 to 12 semitones); both null leave string mode.
-     * False, and the current one kept, for an unknown name, bad notes or a capo out of range. */
+     * written as notes ("C2 G2 C3 G3 C4 E4"), raised by a capo (0 to limits.maxCapo semitones); both null leave
+     * string mode.  False, and the current one kept, for an unknown name, bad notes or a capo out of range. */
     setInstrument(instrument: string | null, tuning?: string | null, capo?: number): boolean;
     /** A chosen target in sounding Hz (null or 0 leaves it); readings over an octave from it show no note.  False,
      * and the current one kept, outside 1 Hz to 20 kHz. */

@@ -69,7 +69,7 @@ inTune.min = '0.1';
 inTune.max = String(limits.maxInTuneCents);
 let inTuneCents = validInTune(Number(stored('in-tune', ''))) ? Number(stored('in-tune', '')) : limits.inTuneCents;
 inTune.value = String(inTuneCents);
-capo.max = '12';
+capo.max = String(limits.maxCapo);
 // A Scala file and its mapping are kept as their text, with their names.
 let scale = { scl: stored('scala', null), kbm: stored('kbm', null), sclName: stored('scala-name', ''),
     kbmName: stored('kbm-name', '') };
@@ -85,8 +85,8 @@ const settings = () => ({
 
 // The page's own tuner, on the module's bytes that the worklet gets too.
 let own = null;
-async function ownTuner() {
-    own ??= createTuner({ sampleRate: 48000, wasmBinary: await moduleBytes() });
+function ownTuner() {
+    own ??= moduleBytes().then((wasmBinary) => createTuner({ sampleRate: 48000, wasmBinary }));
     return own;
 }
 // Each change goes to both tuners.
@@ -209,7 +209,8 @@ instrument.addEventListener('change', () => {
 });
 tuning.addEventListener('change', setInstrument);
 capo.addEventListener('input', () => {
-    if (Number.isInteger(Number(capo.value)) && Number(capo.value) >= 0 && Number(capo.value) <= 12) setInstrument();
+    const fret = Number(capo.value);
+    if (capo.value !== '' && Number.isInteger(fret) && fret >= 0 && fret <= limits.maxCapo) setInstrument();
 });
 function setTemperament() {
     keep('temperament', temperament.value);
@@ -266,7 +267,7 @@ async function loadTables() {
     instrument.append(...instruments.map((i) => new Option(words(i), i)));
     if (instruments.includes(stored('instrument', ''))) instrument.value = stored('instrument', '');
     const fret = Number(stored('capo', '0'));
-    capo.value = Number.isInteger(fret) && fret >= 0 && fret <= 12 ? String(fret) : '0';
+    capo.value = Number.isInteger(fret) && fret >= 0 && fret <= limits.maxCapo ? String(fret) : '0';
     fillTunings();
     temperament.replaceChildren(...tables.temperaments.map((n) => new Option(temperamentNames[n] ?? words(n), n)));
     key.replaceChildren(...Array.from({ length: 12 }, (_, pc) => {

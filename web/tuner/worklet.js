@@ -48,7 +48,7 @@ class TunerProcessor extends AudioWorkletProcessor {
         this.midiNote = -2;
         this.string = -1;
         this.inTune = -1;
-        this.targetHz = -1;
+        this.degree = -2;
         this.hundredthsHz = -1;
         this.tenthsCents = 0;
     }
@@ -73,12 +73,13 @@ class TunerProcessor extends AudioWorkletProcessor {
 
     report(tuner, hop) {
         const sounding = tuner.sounding ? 1 : 0, midiNote = tuner.midiNote, string = tuner.string;
-        const inTune = tuner.inTune ? 1 : 0, targetHz = tuner.targetHz;
+        // Small integers, which V8 does not box: the target changes only with the note, string or degree.
+        const inTune = tuner.inTune ? 1 : 0, degree = tuner.degree;
         const frequency = tuner.frequency, cents = tuner.cents;
         const hundredthsHz = Math.round(frequency * 100), tenthsCents = Math.sign(cents) * Math.round(Math.abs(cents) * 10);
         if (this.quiet > 0) --this.quiet;
         const newNote = sounding !== this.sounding || midiNote !== this.midiNote || string !== this.string ||
-            inTune !== this.inTune || targetHz !== this.targetHz;
+            inTune !== this.inTune || degree !== this.degree;
         if (!newNote && (this.quiet > 0 || (hundredthsHz === this.hundredthsHz && tenthsCents === this.tenthsCents)))
             return;
         this.quiet = Math.ceil((0.1 * sampleRate) / hop);
@@ -86,11 +87,11 @@ class TunerProcessor extends AudioWorkletProcessor {
         this.midiNote = midiNote;
         this.string = string;
         this.inTune = inTune;
-        this.targetHz = targetHz;
+        this.degree = degree;
         this.hundredthsHz = hundredthsHz;
         this.tenthsCents = tenthsCents;
         this.port.postMessage({ sounding: sounding === 1, name: tuner.name, midiNote, frequency, cents,
-            target: tuner.target, targetHz, string, degree: tuner.degree, inTune: inTune === 1 });
+            target: tuner.target, targetHz: tuner.targetHz, string, degree, inTune: inTune === 1 });
     }
 }
 
