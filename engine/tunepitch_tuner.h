@@ -55,24 +55,33 @@ typedef struct {
 typedef struct {
     int sounding; /* 1 while a note is held, else 0 and the fields below are empty */
     /* The written note: the sounding pitch moved by the transposition and
-     * spelt with sharps or flats as set; name and midiNote always agree. */
-    char name[TUNEPITCH_TUNER_NAME_SIZE]; /* "A4", "C#5", "Db5"; "" with no note */
+     * spelt with sharps or flats as set; name and midiNote always agree.
+     * Written under C0, where the library names nothing, the name comes
+     * from the MIDI number (octave floor(midi / 12) - 1): A0 at -12 is A-1,
+     * MIDI 9; at -24 it is A-2, MIDI -3.  So while `sounding`, the name is
+     * never empty and midiNote may lie outside 0 to 127 (from -5 to 135 for
+     * the tones the engine names), -1 included (B-2): test `sounding`, not
+     * midiNote, for a note. */
+    char name[TUNEPITCH_TUNER_NAME_SIZE]; /* "A4", "C#5", "Db5", "A-1"; "" with no note */
     int midiNote;                         /* 69 for A4; -1 with no note */
     double frequency; /* Hz measured (sounding, not transposed), the median of the latest analyses; 0 with no note */
     /* Cents against `targetHz`: the named note's pitch in the temperament
      * (MIN_CENTS to MAX_CENTS above when it is equal and nothing else is
      * set); in string mode the nearest string's, however far; with a
-     * chosen target, that one's (-1200 to +1200).  0 with no note. */
+     * scale, the nearest degree's; with a chosen target, that one's (-1200
+     * to +1200).  0 with no note. */
     double cents;
     /* What the cents are against, in the written (transposed) spelling:
-     * the named note, the nearest string's note, the chosen target's
-     * nearest name, or the nearest scale degree's key.  "" with no note. */
+     * the named note, the nearest string's note, or the name nearest the
+     * chosen target or the nearest scale degree (a scale that is not
+     * twelve notes tells its degrees apart by `degree`).  "" with no note. */
     char target[TUNEPITCH_TUNER_NAME_SIZE];
     double targetHz; /* sounding Hz of the target; 0 with no note */
-    int string;      /* string mode's string as players count (1 the highest-pitched), else 0 */
-    int degree;      /* with a scale, its nearest degree (0 to count - 1), else -1 */
+    int string;      /* string mode's string as players count (1 the last written, tuning.h), else 0 */
+    int degree;      /* with a scale (and no target or tuning), its nearest degree (0 to count - 1), else -1 */
     /* 1 once |cents| has stayed within the in-tune range for IN_TUNE_SECONDS
-     * of this note, else 0. */
+     * of this note against this target, else 0: a new note (`notes`), a new
+     * target or a reading out of the range starts the hold again. */
     int inTune;
     double level; /* dBFS (RMS) of the newest analysis window, -120 for digital silence */
     double time;  /* seconds of audio up to the end of the latest analysis */
@@ -92,7 +101,8 @@ typedef struct TunepitchTuner TunepitchTuner;
 TunepitchTuner *tunepitchTunerCreate(double sampleRate, const TunepitchNaming *naming);
 void tunepitchTunerDestroy(TunepitchTuner *tuner);
 
-/* Forgets all audio and any note, as at creation; keeps the reference. */
+/* Forgets all audio and any note, as at creation; keeps the reference and
+ * every other setting. */
 void tunepitchTunerReset(TunepitchTuner *tuner);
 
 /* The reference pitch A4 in Hz, MIN_A4 to MAX_A4; returns 0 and keeps the
@@ -109,32 +119,41 @@ int tunepitchTunerSetTranspose(TunepitchTuner *tuner, int semitones);
  * Default sharps. */
 void tunepitchTunerSetFlats(TunepitchTuner *tuner, int flats);
 
-/* What the display tunes against.  Each copies what it is given, so the
- * caller's structs may go at once; each is real-time (a copy, no
- * allocation or system call) and takes effect from the next analysis.
+/* What the display tunes against: a chosen target if set, else the
+ * nearest string if a tuning is set, else the nearest degree if a scale is
+ * set, else the named note in the temperament.  Each setter copies what it
+ * is given, so the caller's structs may go at once; each is real-time (a
+ * copy, no allocation or system call) and takes effect from the next
+ * analysis.  Notes and frequencies are sounding ones; the display writes
+ * the target's name transposed.
  *
- * String mode: the nearest of `tuning`'s strings (NULL or a count of 0
- * leaves it).  Returns 0, keeping the current one, for a tuning with a
- * note outside MIDI or more than TUNEPITCH_TUNING_MAX_STRINGS. */
+ * String mode: the nearest of `tuning`'s strings, in the temperament (NULL
+ * or a count of 0 ends string mode).  Returns 0, keeping the current one,
+ * for a tuning with a note outside MIDI or a count outside 0 to
+ * TUNEPITCH_TUNING_MAX_STRINGS. */
 int tunepitchTunerSetTuning(TunepitchTuner *tuner, const TunepitchTuning *tuning);
 
-/* A chosen target in sounding Hz (0 leaves it); it wins over string mode.
+/* A chosen target in sounding Hz (0 ends it); it wins over string mode.
  * Readings more than an octave away from it show no note.  Returns 0,
  * keeping the current one, for a value that is negative, not finite or
  * outside 1 Hz to 20 kHz. */
 int tunepitchTunerSetTarget(TunepitchTuner *tuner, double hz);
 
-/* Offsets from equal temperament by pitch class (NULL for equal): targets
- * and cents come from it, names stay the nearest equal-tempered ones.
- * Returns 0, keeping the current one, for an offset that is not finite or
- * beyond +-100 c. */
+/* Offsets from equal temperament by sounding pitch class (NULL for
+ * equal): targets and cents come from it, names stay the nearest
+ * equal-tempered ones; all offsets 0 leave the display exactly as equal
+ * does.  Returns 0, keeping the current one, for an offset that is not
+ * finite or beyond +-100 c. */
 int tunepitchTunerSetTemperament(TunepitchTuner *tuner, const TunepitchTemperament *temperament);
 
 /* A Scala scale with an optional keyboard mapping (`kbm` NULL for the
- * default one), parsed by the caller off the audio thread; `scale` NULL
- * leaves it.  With a scale the target is its nearest degree and it wins
- * over the temperament.  Returns 0, keeping the current one, for a scale
- * with no degrees. */
+ * default one), parsed by the caller off the audio thread
+ * (tunepitchScalaParse, tunepitchKbmParse); `scale` NULL ends it.  With a
+ * scale the target is its nearest degree and it wins over the
+ * temperament.  Returns 0, keeping the current one, for a scale with no
+ * degrees, more than TUNEPITCH_SCALA_MAX_DEGREES, a pitch that is not
+ * finite or a period not above 0, or a mapping whose size, keys or
+ * frequency the parser would refuse. */
 int tunepitchTunerSetScale(TunepitchTuner *tuner, const TunepitchScala *scale, const TunepitchKbm *kbm);
 
 /* The in-tune mark's range in cents either side of the target, above 0 to

@@ -17,6 +17,7 @@
 #include "note_list.h"
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
+#include "tuning.h"
 
 namespace py = pybind11;
 
@@ -200,22 +201,83 @@ void run(TunepitchTuner *t, const Samples &s, F seen) {
     }
 }
 
+// What the display tunes against, as track() takes it: names and notes as
+// text ("" for none), read by the engine's own tuning.h, so that the
+// command line and this take the same ones.
+struct Against {
+    std::string instrument, tuning, target, temperament, key;
+    int capo = 0;
+    double targetHz = 0.0, inTune = TUNEPITCH_TUNER_IN_TUNE_CENTS;
+};
+
+void setAgainst(TunepitchTuner *t, double a4, const Against &s) {
+    TunepitchTemperament temperament{};
+    const TunepitchTemperament *tempered = nullptr;
+    if (!s.temperament.empty()) {
+        const int kind = tunepitchTemperamentFind(s.temperament.c_str());
+        if (kind < 0) throw py::value_error("temperament " + s.temperament + ": no such temperament");
+        const int key = s.key.empty() ? 0 : tunepitchKeyParse(s.key.c_str());
+        if (key < 0) throw py::value_error("key " + s.key + ": not a letter A to G with at most one # or b");
+        tunepitchTemperamentMake(kind, key, &temperament);
+        tempered = &temperament;
+    } else if (!s.key.empty()) {
+        throw py::value_error("key " + s.key + " without a temperament");
+    }
+    tunepitchTunerSetTemperament(t, tempered);
+    TunepitchTuning strings{};
+    if (!s.instrument.empty()) {
+        const TunepitchTuningPreset *preset =
+            tunepitchTuningFind(s.instrument.c_str(), s.tuning.empty() ? nullptr : s.tuning.c_str());
+        if (preset != nullptr) {
+            strings = preset->strings;
+        } else if (tunepitchTuningFind(s.instrument.c_str(), nullptr) == nullptr) {
+            throw py::value_error("instrument " + s.instrument + ": no such instrument");
+        } else if (!tunepitchTuningParse(s.tuning.c_str(), &strings, nullptr)) {
+            throw py::value_error("tuning " + s.tuning + ": not a tuning of " + s.instrument + " nor notes");
+        }
+    } else if (!s.tuning.empty()) {
+        size_t at = 0;
+        if (!tunepitchTuningParse(s.tuning.c_str(), &strings, &at))
+            throw py::value_error("tuning " + s.tuning + ": no note at byte " + std::to_string(at));
+    }
+    if (s.capo != 0 && strings.count == 0) throw py::value_error("a capo needs an instrument or tuning");
+    if (!tunepitchTuningCapo(&strings, s.capo))
+        throw py::value_error("capo " + std::to_string(s.capo) + ": it must be from 0 to " +
+                              std::to_string(TUNEPITCH_TUNING_MAX_CAPO) + " with every string in MIDI");
+    tunepitchTunerSetTuning(t, &strings);
+    double hz = s.targetHz;
+    if (!s.target.empty()) {
+        int midi = 0;
+        if (tunepitchNoteParse(s.target.c_str(), &midi) != s.target.size())
+            throw py::value_error("target " + s.target + ": not a note name");
+        hz = tunepitchTemperamentHz(tempered, a4, midi);
+    }
+    if (!tunepitchTunerSetTarget(t, hz))
+        throw py::value_error("target " + std::to_string(hz) + " Hz: it must be from 1 Hz to 20 kHz");
+    if (!tunepitchTunerSetInTune(t, s.inTune))
+        throw py::value_error("in_tune is " + std::to_string(s.inTune) + " c: it must be above 0 and at most " +
+                              std::to_string(TUNEPITCH_TUNER_MAX_IN_TUNE_CENTS));
+}
+
 // track: the display at every analysis, as a dict of arrays.
-py::dict track(const py::array &y, double rate, double a4, int transpose, bool flats, int channel) {
+py::dict track(const py::array &y, double rate, double a4, int transpose, bool flats, int channel,
+               const Against &against) {
     const Samples s(y, channel);
     auto t = makeTuner(rate, a4, transpose, flats);
+    setAgainst(t.get(), a4, against);
     const size_t hop = tunepitchTunerHop(t.get());
     const auto most = static_cast<py::ssize_t>((s.frames() + hop - 1) / hop);
-    py::array_t<double> times(most), hz(most), cents(most), level(most);
-    py::array_t<int> midi(most);
-    py::array_t<bool> sounding(most);
+    py::array_t<double> times(most), hz(most), cents(most), level(most), targetHz(most);
+    py::array_t<int> midi(most), string(most);
+    py::array_t<bool> sounding(most), inTune(most);
     py::array_t<unsigned long> notes(most);
-    std::string names(static_cast<size_t>(most) * TUNEPITCH_TUNER_NAME_SIZE, '\0');
-    double *pt = times.mutable_data(), *ph = hz.mutable_data(), *pc = cents.mutable_data(), *pl = level.mutable_data();
-    int *pm = midi.mutable_data();
-    bool *ps = sounding.mutable_data();
+    std::string names(static_cast<size_t>(most) * TUNEPITCH_TUNER_NAME_SIZE, '\0'), targets(names);
+    double *pt = times.mutable_data(), *ph = hz.mutable_data(), *pc = cents.mutable_data(), *pl = level.mutable_data(),
+           *pth = targetHz.mutable_data();
+    int *pm = midi.mutable_data(), *pstring = string.mutable_data();
+    bool *ps = sounding.mutable_data(), *pi = inTune.mutable_data();
     unsigned long *pn = notes.mutable_data();
-    char *pnames = names.data();
+    char *pnames = names.data(), *ptargets = targets.data();
     py::ssize_t k = 0;
     run(t.get(), s, [&](const TunepitchDisplay &d) {
         pt[k] = d.time;
@@ -225,8 +287,12 @@ py::dict track(const py::array &y, double rate, double a4, int transpose, bool f
         pm[k] = d.midiNote;
         ps[k] = d.sounding != 0;
         pn[k] = d.notes;
+        pth[k] = d.targetHz;
+        pstring[k] = d.string;
+        pi[k] = d.inTune != 0;
         // Up to the NUL, zeros after it: the engine leaves the rest as it was.
         std::strncpy(pnames + k * TUNEPITCH_TUNER_NAME_SIZE, d.name, TUNEPITCH_TUNER_NAME_SIZE);
+        std::strncpy(ptargets + k * TUNEPITCH_TUNER_NAME_SIZE, d.target, TUNEPITCH_TUNER_NAME_SIZE);
         ++k;
     });
     py::dict out;
@@ -238,6 +304,10 @@ py::dict track(const py::array &y, double rate, double a4, int transpose, bool f
     out["sounding"] = sounding[py::slice(0, k, 1)];
     out["notes"] = notes[py::slice(0, k, 1)];
     out["names"] = py::bytes(names.data(), static_cast<size_t>(k) * TUNEPITCH_TUNER_NAME_SIZE);
+    out["target"] = py::bytes(targets.data(), static_cast<size_t>(k) * TUNEPITCH_TUNER_NAME_SIZE);
+    out["target_hz"] = targetHz[py::slice(0, k, 1)];
+    out["string"] = string[py::slice(0, k, 1)];
+    out["in_tune"] = inTune[py::slice(0, k, 1)];
     out["hop"] = hop;
     return out;
 }
@@ -315,12 +385,22 @@ PYBIND11_MODULE(_tunepitch, m) {
         return names(n, convertMidiNoteToMidiPitchString);
     });
 
-    m.def("track", track, py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"),
-          py::arg("channel"));
+    m.def(
+        "track",
+        [](const py::array &y, double rate, double a4, int transpose, bool flats, int channel,
+           const std::string &instrument, const std::string &tuning, int capo, const std::string &target,
+           double targetHz, const std::string &temperament, const std::string &key, double inTune) {
+            return track(y, rate, a4, transpose, flats, channel,
+                         Against{instrument, tuning, target, temperament, key, capo, targetHz, inTune});
+        },
+        py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"), py::arg("channel"),
+        py::arg("instrument"), py::arg("tuning"), py::arg("capo"), py::arg("target"), py::arg("target_hz"),
+        py::arg("temperament"), py::arg("key"), py::arg("in_tune"));
     m.def("notes", notes, py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"),
           py::arg("channel"));
     m.attr("NAME_BYTES") = TUNEPITCH_TUNER_NAME_SIZE;
     m.attr("MIN_RATE") = TUNEPITCH_TUNER_MIN_RATE;
     m.attr("MAX_RATE") = TUNEPITCH_TUNER_MAX_RATE;
     m.attr("MAX_CHANNELS") = TUNEPITCH_TUNE_MAX_CHANNELS;
+    m.attr("IN_TUNE_CENTS") = TUNEPITCH_TUNER_IN_TUNE_CENTS;
 }

@@ -106,20 +106,21 @@ TEST(EngineTarget, AChosenTargetReadsUpToAnOctaveAway) {
 TEST(EngineTarget, TemperedTonesReadInTuneAgainstTheirTargets) {
     struct Row {
         TunepitchTemperamentKind kind;
-        int key, midi;
+        int key, transpose, midi;  // the sounding note
         double offset;
         const char *name;
     };
     const Row rows[] = {
-        {TUNEPITCH_MEANTONE, 0, 64, -13.69 + 10.26, "E4"}, {TUNEPITCH_JUST, 0, 64, 1.96, "E4"},
-        {TUNEPITCH_WERCKMEISTER3, 0, 60, 11.73, "C4"},     {TUNEPITCH_JUST, 2, 69, 0.0, "A4"},
-        {TUNEPITCH_KIRNBERGER3, 0, 57, 0.0, "A3"},
+        {TUNEPITCH_MEANTONE, 0, 0, 64, -13.69 + 10.26, "E4"},  {TUNEPITCH_JUST, 0, 0, 64, 1.96, "E4"},
+        {TUNEPITCH_WERCKMEISTER3, 0, 0, 60, 11.73, "C4"},      {TUNEPITCH_JUST, 2, 0, 69, 0.0, "A4"},
+        {TUNEPITCH_MEANTONE, 0, 2, 64, -13.69 + 10.26, "F#4"},  // tempered as it sounds, written a tone up
     };
     for (const Row &r : rows) {
         Tuner tuner(rate);
         TunepitchTemperament temperament;
         ASSERT_EQ(tunepitchTemperamentMake(r.kind, r.key, &temperament), 1);
         ASSERT_EQ(tunepitchTunerSetTemperament(tuner.t, &temperament), 1);
+        ASSERT_EQ(tunepitchTunerSetTranspose(tuner.t, r.transpose), 1);
         const TunepitchDisplay d = settled(tuner.t, hzOf(r.midi, r.offset));
         ASSERT_TRUE(d.sounding) << r.kind << " " << r.name;
         EXPECT_STREQ(d.name, r.name) << r.kind;
@@ -164,24 +165,33 @@ TEST(EngineTarget, EqualTemperamentChangesNothing) {
 
 // A five-note scale of 240 c steps on the default mapping: degree 0 on
 // middle C and key 69 (step 9: one period and degree 4) at A4, so degree
-// 0 lies 2160 c under 440 Hz.  The scale wins over a temperament.
+// 0 lies 2160 c under 440 Hz; a linear mapping that puts key 69 at 432 Hz
+// moves every degree with it.  The scale wins over a temperament.
 TEST(EngineTarget, AScalaScaleReadsItsNearestDegree) {
-    const std::string text = "! pentatonic\n5 equal steps\n5\n240.0\n480.0\n720.0\n960.0\n2/1\n";
+    const std::string text = "! pentatonic\n5 equal steps\n5\n240.0\n480.0\n720.0\n960.0\n2/1\n",
+                      at432 = "0\n0\n127\n60\n69\n432.0\n5\n";
     TunepitchScala scale;
+    TunepitchKbm kbm;
     ASSERT_EQ(tunepitchScalaParse(text.data(), text.size(), &scale, nullptr), 1);
+    ASSERT_EQ(tunepitchKbmParse(at432.data(), at432.size(), &scale, &kbm, nullptr), 1);
     struct Row {
         double stepCents, cents;  // the degree's cents above degree 0, the tone's against it
         int degree;
         const char *target;
+        const TunepitchKbm *kbm;
+        double key69Hz;
     };
-    const Row rows[] = {{1200.0 + 480.0, 3.0, 2, "E4"}, {2160.0, -4.0, 4, "A4"}, {240.0, 10.0, 1, "D3"}};
+    const Row rows[] = {{1200.0 + 480.0, 3.0, 2, "E4", nullptr, 440.0},
+                        {2160.0, -4.0, 4, "A4", nullptr, 440.0},
+                        {240.0, 10.0, 1, "D3", nullptr, 440.0},
+                        {1200.0 + 480.0, 3.0, 2, "E4", &kbm, 432.0}};
     for (const Row &r : rows) {
         Tuner tuner(rate);
         TunepitchTemperament meantone;
         ASSERT_EQ(tunepitchTemperamentMake(TUNEPITCH_MEANTONE, 0, &meantone), 1);
         ASSERT_EQ(tunepitchTunerSetTemperament(tuner.t, &meantone), 1);
-        ASSERT_EQ(tunepitchTunerSetScale(tuner.t, &scale, nullptr), 1);
-        const double target = 440.0 * std::pow(2.0, (r.stepCents - 2160.0) / 1200.0);
+        ASSERT_EQ(tunepitchTunerSetScale(tuner.t, &scale, r.kbm), 1);
+        const double target = r.key69Hz * std::pow(2.0, (r.stepCents - 2160.0) / 1200.0);
         const TunepitchDisplay d = settled(tuner.t, target * std::pow(2.0, r.cents / 1200.0));
         ASSERT_TRUE(d.sounding) << r.target;
         EXPECT_EQ(d.degree, r.degree) << r.target;

@@ -46,7 +46,9 @@ SETTINGS = [({}, "A4", 0.0),
             ({"transpose": 2}, "B4", 0.0),          # a B-flat instrument
             ({"transpose": 1}, "A#4", 0.0),
             ({"transpose": 1, "flats": True}, "Bb4", 0.0),
-            ({"transpose": -12}, "A3", 0.0)]
+            ({"transpose": -12}, "A3", 0.0),
+            ({"transpose": 14}, "B5", 0.0),          # a tenor saxophone
+            ({"transpose": -24}, "A2", 0.0)]
 
 
 @pytest.mark.parametrize("settings, name, cents", SETTINGS)
@@ -90,11 +92,48 @@ def test_threads_give_what_one_thread_gives():
     assert lists == [tp.notes(y, rate) for y in inputs]
 
 
+# (settings, the tone's MIDI note and cents, the target shown, its MIDI
+# note and cents from equal temperament, the string, the cents against
+# it, the in-tune mark once held)
+AGAINST = [({"instrument": "guitar"}, 64, -80.0, "E4", 64, 0.0, 1, -80.0, False),  # a high E 80 c flat
+           ({"instrument": "guitar", "tuning": "drop-d"}, 38, 0.4, "D2", 38, 0.0, 6, 0.4, True),
+           ({"tuning": "C2 G2 C3 G3 C4 E4"}, 43, -3.0, "G2", 43, 0.0, 5, -3.0, False),
+           ({"instrument": "guitar", "capo": 2}, 66, 5.0, "F#4", 66, 0.0, 1, 5.0, False),
+           ({"target": "A4"}, 70, 0.0, "A4", 69, 0.0, 0, 100.0, False),
+           ({"target": 440.0, "transpose": 2, "flats": True}, 68, 0.0, "B4", 69, 0.0, 0, -100.0, False),
+           ({"temperament": "just", "key": "C"}, 64, 1.955, "E4", 64, 1.955, 0, 0.0, True),  # a pure third over C
+           ({"temperament": "meantone", "target": "E4"}, 64, -3.43, "E4", 64, -3.43, 0, 0.0, True),
+           ({"in_tune": 0.2}, 69, 0.5, "A4", 69, 0.0, 0, 0.5, False)]
+
+
+@pytest.mark.parametrize("settings, note, detune, target, target_midi, target_cents, string, cents, in_tune",
+                         AGAINST)
+def test_targets_reach_the_engine(settings, note, detune, target, target_midi, target_cents, string, cents,
+                                  in_tune):
+    t = tp.track(tones([note], 44100, detune), 44100, **settings)
+    at = (t.times > audio.onset(0) + 0.5) & (t.times < audio.onset(0) + 1.0)  # held past the mark's 0.3 s
+    assert set(t.target[at]) == {target}
+    assert np.all(np.abs(t.cents[at] - cents) < 0.1)
+    assert np.all(np.abs(1200 * np.log2(t.target_hz[at] / audio.hz_of(target_midi)) - target_cents) < 0.02)
+    assert set(t.string[at]) == {string} and set(t.in_tune[at]) == {in_tune}
+    assert set(t.target[~t.sounding]) == {""}
+
+
 # (arguments, keyword arguments, the exception, words of its message)
 BAD = [((np.zeros(100, np.float32), 7999), {}, ValueError, "sample rate"),
        ((np.zeros(100, np.float32), 384001), {}, ValueError, "sample rate"),
        ((np.zeros(100, np.float32), 44100), {"a4": 470.0}, ValueError, "a4"),
-       ((np.zeros(100, np.float32), 44100), {"transpose": 13}, ValueError, "transpose"),
+       ((np.zeros(100, np.float32), 44100), {"transpose": 25}, ValueError, "transpose"),
+       ((np.zeros(100, np.float32), 44100), {"instrument": "kazoo"}, ValueError, "no such instrument"),
+       ((np.zeros(100, np.float32), 44100), {"instrument": "guitar", "tuning": "open-x"}, ValueError, "nor notes"),
+       ((np.zeros(100, np.float32), 44100), {"tuning": "E2 H2"}, ValueError, "byte 3"),
+       ((np.zeros(100, np.float32), 44100), {"instrument": "guitar", "capo": 13}, ValueError, "capo"),
+       ((np.zeros(100, np.float32), 44100), {"capo": 2}, ValueError, "needs an instrument"),
+       ((np.zeros(100, np.float32), 44100), {"target": "H4"}, ValueError, "not a note"),
+       ((np.zeros(100, np.float32), 44100), {"target": 0.5}, ValueError, "1 Hz to 20 kHz"),
+       ((np.zeros(100, np.float32), 44100), {"temperament": "mean"}, ValueError, "no such temperament"),
+       ((np.zeros(100, np.float32), 44100), {"key": "D"}, ValueError, "without a temperament"),
+       ((np.zeros(100, np.float32), 44100), {"in_tune": 0.0}, ValueError, "in_tune"),
        ((np.zeros(100, np.int16), 44100), {}, TypeError, "float32 or float64"),
        ((np.zeros((10, 2, 2), np.float32), 44100), {}, ValueError, "2-D"),
        ((np.zeros((10, 2), np.float32), 44100), {"channel": 3}, ValueError, "2 channels")]

@@ -275,10 +275,13 @@ def octave(name):
 class Track:
     """The engine's display after each analysis, one element an analysis:
     `times` (s of audio up to the analysis's end), `hz` (measured,
-    sounding), `cents` (from the written note at the reference), `midi`
-    (the written note, -1 with none), `names` ("" with none), `level`
-    (dBFS), `sounding`, `notes` (notes begun so far) and the `hop` between
-    analyses in samples.  With no note hz and cents are 0."""
+    sounding), `cents` (against the target), `midi` (the written note, -1
+    with none), `names` ("" with none), `level` (dBFS), `sounding`, `notes`
+    (notes begun so far), `target` (the target's written name, "" with no
+    note), `target_hz` (its sounding Hz), `string` (string mode's string, 1
+    the last written, else 0), `in_tune` (the in-tune mark) and the `hop`
+    between analyses in samples.  With no note hz, cents and target_hz are
+    0."""
     times: np.ndarray
     hz: np.ndarray
     cents: np.ndarray
@@ -287,6 +290,10 @@ class Track:
     level: np.ndarray
     sounding: np.ndarray
     notes: np.ndarray
+    target: np.ndarray
+    target_hz: np.ndarray
+    string: np.ndarray
+    in_tune: np.ndarray
     hop: int
 
 
@@ -309,7 +316,8 @@ def _samples(y):
     return y
 
 
-def track(y, sr, *, a4=440.0, transpose=0, flats=False, channel=0):
+def track(y, sr, *, a4=440.0, transpose=0, flats=False, channel=0, instrument=None, tuning=None, capo=0,
+          target=None, temperament=None, key=None, in_tune=_c.IN_TUNE_CENTS):
     """The tuner engine over samples `y` at `sr` Hz: a Track.
 
     `y` is float32 or float64, full scale +-1: 1-D, or 2-D with a column per
@@ -318,12 +326,28 @@ def track(y, sr, *, a4=440.0, transpose=0, flats=False, channel=0):
     (from 1) one of them.  A 1-D float32 array with unit stride is read in
     place; anything else goes through a buffer of one hop.  `a4` is the
     reference (415 to 466 Hz), `transpose` the written pitch's shift in
-    semitones (-12 to 12: 2 for a B-flat instrument), `flats` names with
-    flats.  The GIL is released while the engine runs."""
-    t = _c.track(_samples(y), float(sr), float(a4), int(transpose), bool(flats), int(channel))
-    names = np.frombuffer(t["names"], dtype=f"S{_c.NAME_BYTES}").astype(f"U{_c.NAME_BYTES}")
-    return Track(t["times"], t["hz"], t["cents"], t["midi"], names, t["level"], t["sounding"], t["notes"],
-                 t["hop"])
+    semitones (-24 to 24: 2 for a B-flat instrument), `flats` names with
+    flats.
+
+    What the cents are against: `target`, a note name ("A4") or a sounding
+    frequency in Hz, up to an octave away; else string mode with
+    `instrument` ("guitar") and its `tuning` (a name, "drop-d", or notes,
+    "D2 A2 D3 G3 B3 E4"; `tuning` alone takes notes), raised by `capo`
+    semitones; else the named note.  `temperament` ("just", "meantone", ...)
+    in `key` (a note letter, default C) moves every target.  `in_tune` is
+    the in-tune mark's range in cents.  A bad value raises ValueError.  The
+    GIL is released while the engine runs."""
+    target_hz = 0.0
+    if target is not None and not isinstance(target, str):
+        target_hz, target = float(target), None
+    t = _c.track(_samples(y), float(sr), float(a4), int(transpose), bool(flats), int(channel), instrument or "",
+                 tuning or "", int(capo), target or "", target_hz, temperament or "", key or "", float(in_tune))
+    width = f"S{_c.NAME_BYTES}"
+    names = np.frombuffer(t["names"], dtype=width).astype(f"U{_c.NAME_BYTES}")
+    targets = np.frombuffer(t["target"], dtype=width).astype(f"U{_c.NAME_BYTES}")
+    return Track(times=t["times"], hz=t["hz"], cents=t["cents"], midi=t["midi"], names=names, level=t["level"],
+                 sounding=t["sounding"], notes=t["notes"], target=targets, target_hz=t["target_hz"],
+                 string=t["string"], in_tune=t["in_tune"], hop=t["hop"])
 
 
 def notes(y, sr=None, *, a4=440.0, transpose=0, flats=False, channel=0):
