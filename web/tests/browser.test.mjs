@@ -396,7 +396,7 @@ for (const [browserName, makePage] of browsers) {
     // tune.  One 440 Hz sine, the cents set by the reference.
     {
         const rows = [];
-        await showing(makePage, { wav: sine(440, 60) }, (n) => n === 'A4', 20, {
+        await showing(makePage, { wav: sine(440, 60) }, (n) => n === 'A4', 20, { screenshot: shot('-strobe'),
             setup: `(() => { ${choose('display', 'strobe')};
                 const raf = window.requestAnimationFrame.bind(window);
                 window.strobeRun = { every: 1, shifts: [], last: null };
