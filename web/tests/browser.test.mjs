@@ -472,6 +472,13 @@ for (const [browserName, makePage] of browsers) {
             const after = await waitFor(page, `${values} === ${JSON.stringify(wanted)} && ${values}`, 5) ||
                 await page.evaluate(values);
             check(after === wanted && before === wanted, `${browserName}: the settings kept across a reload: ${after}`);
+            // A Scala file that does not parse is said with its line, and the last good one stays.
+            await page.evaluate(`(() => { const files = new DataTransfer(), scala = document.getElementById('scala');
+                files.items.add(new File(['bad\\n2\\n3/0\\n2/1\\n'], 'bad.scl'));
+                scala.files = files.files; scala.dispatchEvent(new Event('change')); return true; })()`);
+            const said = await waitFor(page, `document.getElementById('scala-note').textContent`, 5);
+            check(said === 'bad.scl, line 3: not a ratio or cents; still fifths.scl',
+                `${browserName}: a bad Scala file is said: ${JSON.stringify(said)}`);
         } finally {
             await page.close();
         }
