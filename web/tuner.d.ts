@@ -18,12 +18,12 @@ export interface TunerDisplay {
     midiNote: number;
     /** Hz measured (the sound, not transposed), the median of the latest analyses; 0 with no note. */
     frequency: number;
-    /** Against `targetHz`: the note's pitch in the temperament (limits.minCents to limits.maxCents when equal and
-     * nothing else is set); in string mode the nearest string's, however far; with a target, that one's (-1200 to
+    /** Against `targetHz`: the note's pitch (limits.minCents to limits.maxCents); with tunepitch/instruments, in
+     * its temperament, in string mode the nearest string's, however far, with a target that one's (-1200 to
      * +1200).  0 with no note. */
     cents: number;
-    /** What the cents are against, written (transposed): the note, the nearest string's note, the target's nearest
-     * name or the nearest scale degree's key; '' with no note. */
+    /** What the cents are against, written (transposed): the note (with tunepitch/instruments also the nearest
+     * string's note, the target's nearest name or the nearest scale degree's key); '' with no note. */
     target: string;
     /** The target's sounding Hz; 0 with no note. */
     targetHz: number;
@@ -45,23 +45,6 @@ export declare const limits: Readonly<{
     minCents: number; maxCents: number; nameSize: number; inTuneCents: number; maxInTuneCents: number;
     inTuneSeconds: number; maxCapo: number;
 }>;
-
-/** An entry of the engine's table of instruments and tunings. */
-export interface TuningPreset {
-    readonly instrument: string;
-    readonly tuning: string;
-    /** The open strings' MIDI notes as players write them, thickest first (the last is string 1). */
-    readonly strings: readonly number[];
-}
-
-/** Where a Scala file that does not parse is wrong. */
-export interface ScalaError {
-    /** The .scl file or its .kbm mapping. */
-    file: 'scl' | 'kbm';
-    /** From 1; the line after the last for a file that ends too soon. */
-    line: number;
-    problem: string;
-}
 
 export interface Tuner extends Readonly<TunerDisplay> {
     /** Samples between analyses: the engine's tunepitchTunerHop for this tuner's sample rate, read when the
@@ -85,30 +68,9 @@ export interface Tuner extends Readonly<TunerDisplay> {
     setTranspose(semitones: number): boolean;
     /** Names with flats (Bb4) rather than sharps (A#4). */
     setFlats(flats: boolean): void;
-    /** The engine's instruments and tunings ("guitar", "drop-d"; an instrument's first tuning is its usual one). */
-    readonly tunings: readonly TuningPreset[];
-    /** The temperaments' names, "equal" first. */
-    readonly temperaments: readonly string[];
-    /** String mode: the instrument's tuning of that name (its first if null), or with a null instrument a tuning
-     * written as notes ("C2 G2 C3 G3 C4 E4"), raised by a capo (0 to limits.maxCapo semitones); both null leave
-     * string mode.  False, and the current one kept, for an unknown name, bad notes or a capo out of range. */
-    setInstrument(instrument: string | null, tuning?: string | null, capo?: number): boolean;
-    /** A chosen target in sounding Hz (null or 0 leaves it); readings over an octave from it show no note.  False,
-     * and the current one kept, outside 1 Hz to 20 kHz. */
-    setTarget(hz: number | null): boolean;
-    /** A temperament of `temperaments` in a key ("C", "F#", "Bb"; C if not given), A kept at the reference.  False,
-     * and the current one kept, for an unknown name or key. */
-    setTemperament(name: string, key?: string): boolean;
-    /** A Scala scale (.scl text) with an optional keyboard mapping (.kbm text), parsed here, so not in an audio
-     * callback; it wins over the temperament.  null leaves the scale.  Null when set, else where the file is wrong
-     * (the current scale kept). */
-    setScale(scl: string | null, kbm?: string | null): ScalaError | null;
     /** The in-tune mark's range, cents either side of the target: above 0 to limits.maxInTuneCents (default
      * limits.inTuneCents).  False, and the current one kept, otherwise. */
     setInTune(cents: number): boolean;
-    /** The sounding Hz of a MIDI note as the tuner tunes it (reference, temperament, a scale's nearest degree): a
-     * reference tone's; 0 outside 0 to 127. */
-    noteHz(midi: number): number;
     /** Forgets all audio and any note. */
     reset(): void;
     /** Frees the tuner and lets go of the module: calls after this throw. */
@@ -124,18 +86,6 @@ export interface TunerOptions extends ModuleOptions {
     transpose?: number;
     /** Flats rather than sharps; false if not given. */
     flats?: boolean;
-    /** As setInstrument's; none if not given. */
-    instrument?: string | null;
-    tuning?: string | null;
-    capo?: number;
-    /** As setTemperament's; equal if not given. */
-    temperament?: string;
-    key?: string;
-    /** As setScale's: a file that does not parse rejects with a SyntaxError saying where. */
-    scala?: string | null;
-    kbm?: string | null;
-    /** As setTarget's, in Hz; none if not given. */
-    target?: number;
     /** As setInTune's; limits.inTuneCents if not given. */
     inTune?: number;
 }

@@ -128,6 +128,8 @@ test('the tuner names a tone as written for the instrument, and refuses what the
         const tuner = await createTuner({ sampleRate: 44100, ...options });
         const shown = tuner.process(sine(hz, 44100));
         assert.equal(shown.name, name, `${hz} Hz with ${JSON.stringify(options)}`);
+        // Plain naming: the cents are against the named note itself.
+        assert.ok(shown.target === name && shown.string === 0 && shown.degree === -1, JSON.stringify(shown));
         assert.ok(Math.abs(shown.cents) < 0.5 && Math.abs(shown.frequency - hz) < 0.05, JSON.stringify(shown));
         tuner.dispose();
     }
@@ -144,13 +146,13 @@ test('the tuner names a tone as written for the instrument, and refuses what the
     assert.throws(() => tuner.process(new Float32Array(1)), /disposed/);
 });
 
-// What the tuner tunes against, through the package: a string of an
+// What tunepitch/instruments tunes against, through the package: a string of an
 // instrument from the engine's table (however far off), a capo, a chosen
 // target, a temperament and a Scala scale (each tone at the package's own
 // noteHz for it reads 0 c), and the in-tune mark; Scala files that do not
 // parse say where, and the rest refuses what the engine refuses.
-test('the tuner tunes by string, target, temperament and scale, and marks in tune', async () => {
-    const { default: createTuner, limits } = await import(pathToFileURL(join(packageDir, 'tuner-node.js')).href);
+test('the instruments tuner tunes by string, target, temperament and scale, and marks in tune', async () => {
+    const { default: createTuner, limits } = await import(pathToFileURL(join(packageDir, 'instruments-node.js')).href);
     const sine = (hz) => Float32Array.from({ length: 44100 }, (_, i) => 0.5 * Math.sin((2 * Math.PI * hz * i) / 44100));
     const fifth = 'fifths\n 2\n! a comment\n3/2\n2/1\n';
     for (const [options, hz, expected] of [
@@ -198,10 +200,12 @@ test('the tuner tunes by string, target, temperament and scale, and marks in tun
 
 // One module for the library and the tuners: the second user's options are
 // never read; once all are disposed of, the next call loads it again, and a
-// .wasm that is not there is said with the option that fixes it.
+// .wasm that is not there is said with the option that fixes it.  The
+// instruments tuner loads its own module.
 test('the library and the tuners share one module until all dispose of it', async () => {
     const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index-node.js')).href);
     const { default: createTuner } = await import(pathToFileURL(join(packageDir, 'tuner-node.js')).href);
+    const { default: createInstrumentTuner } = await import(pathToFileURL(join(packageDir, 'instruments-node.js')).href);
     const asked = [];
     const from = (who) => ({ locateFile: (file) => { asked.push(who); return join(packageDir, file); } });
     const tp = await createTunepitch(from('library'));
@@ -209,12 +213,15 @@ test('the library and the tuners share one module until all dispose of it', asyn
     tp.dispose();
     tp.dispose(); // twice lets go once
     const second = await createTuner({ sampleRate: 48000, ...from('second tuner') });
-    assert.deepEqual(asked, ['library']);
+    const instrumental = await createInstrumentTuner({ sampleRate: 48000, ...from('instruments') });
+    assert.deepEqual(asked, ['library', 'instruments']);
+    assert.ok(instrumental.setInstrument('guitar') && !('setInstrument' in second));
+    instrumental.dispose();
     tuner.dispose();
     second.dispose();
     await assert.rejects(createTunepitch({ locateFile: () => join(packageDir, 'missing.wasm') }), /locateFile/);
     const again = await createTunepitch(from('after all'));
     assert.equal(again.convertPitchStringToMidiNote('A4'), 69);
-    assert.deepEqual(asked, ['library', 'after all']);
+    assert.deepEqual(asked, ['library', 'instruments', 'after all']);
     again.dispose();
 });

@@ -8,7 +8,7 @@
 // its own, which hears nothing, gives it the engine's tables, checks a
 // Scala file before the worklet gets it, and tunes the reference tone.
 import { limits } from './limits.js';
-import createTuner from './tuner.js';
+import createTuner from './instruments.js';
 import { noteText, centsText, frequencyText, centsSpoken, needleShare, midiName, strobeStep } from './format.js';
 
 const $ = (id) => document.getElementById(id);
@@ -397,7 +397,7 @@ function showing(text) {
 let wasmBytes = null;
 async function moduleBytes() {
     if (wasmBytes === null) {
-        const response = await fetch('tunepitch-wasm.wasm');
+        const response = await fetch('tunepitch-instruments-wasm.wasm');
         if (!response.ok) throw new Error(`The tuner's module cannot be loaded (HTTP ${response.status}).`);
         wasmBytes = await response.arrayBuffer();
     }

@@ -8,7 +8,7 @@
 // settings, a Scala file's parsing among them, are applied as the page's
 // messages arrive, outside it.
 // The module's bytes come from the page (an AudioWorklet cannot fetch).
-import createTuner from './tuner.js';
+import createTuner from './instruments.js';
 
 class TunerProcessor extends AudioWorkletProcessor {
     constructor({ processorOptions }) {
