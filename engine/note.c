@@ -235,7 +235,16 @@ void noteShow(TunepitchTuner *t, double level) {
             memcpy(out->name, shownName, sizeof out->name);
             out->midiNote = midi;
             out->frequency = shown;
-            out->sounding = targetShow(t, shown, writtenPitch / t->transposeRatio, cents);
+            if (t->targetStep != NULL) {
+                out->sounding = t->targetStep(t, shown, writtenPitch / t->transposeRatio, cents);
+            } else {
+                memcpy(out->target, out->name, sizeof out->target);
+                out->targetHz = writtenPitch / t->transposeRatio;
+                out->cents = cents;
+                out->string = 0;
+                out->degree = -1;
+                out->sounding = 1;
+            }
         }
     } else {
         partialFollow(t->partial, 0.0, t->notes);

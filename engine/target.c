@@ -8,6 +8,7 @@
 #include "tracker.h"
 
 int tunepitchTunerSetTuning(TunepitchTuner *t, const TunepitchTuning *tuning) {
+    t->targetStep = targetShow;
     if (tuning == NULL || tuning->count == 0) {
         t->tuning.count = 0;
         return 1;
@@ -20,6 +21,7 @@ int tunepitchTunerSetTuning(TunepitchTuner *t, const TunepitchTuning *tuning) {
 }
 
 int tunepitchTunerSetTarget(TunepitchTuner *t, double hz) {
+    t->targetStep = targetShow;
     if (hz == 0.0) {
         t->chosenHz = 0.0;
         return 1;
@@ -30,6 +32,7 @@ int tunepitchTunerSetTarget(TunepitchTuner *t, double hz) {
 }
 
 int tunepitchTunerSetTemperament(TunepitchTuner *t, const TunepitchTemperament *temperament) {
+    t->targetStep = targetShow;
     if (temperament == NULL) {
         memset(&t->temperament, 0, sizeof t->temperament);
         t->tempered = 0;
@@ -54,6 +57,7 @@ static int kbmUsable(const TunepitchKbm *k) {
 }
 
 int tunepitchTunerSetScale(TunepitchTuner *t, const TunepitchScala *scale, const TunepitchKbm *kbm) {
+    t->targetStep = targetShow;
     if (scale == NULL) {
         t->scaled = 0;
         return 1;

@@ -70,6 +70,10 @@ struct TunepitchTuner {
     TunepitchScala scale;
     TunepitchKbm kbm;
     TunepitchTemperament temperament;
+    /* targetShow once a setter above has been called, NULL before: the
+     * display names plainly, and a program that never sets a target
+     * links none of target.c's search or tuning.c. */
+    int (*targetStep)(TunepitchTuner *t, double hz, double pitchHz, double equalCents);
     double inTuneCents;
     int inTuneRun; /* the note below has been within the range since inTuneSince */
     uint64_t inTuneSince;

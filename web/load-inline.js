@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The module carried in the code, as base64, for bundlers that do not copy
+// A module carried in the code, as base64, for bundlers that do not copy
 // the .wasm that load-browser.js names (esbuild, rollup with node-resolve
 // alone) or that move the code away from it (vite's dev server): the
 // package's exports give this to every bundler that sets neither the
 // "webpack" nor the "production" condition.  Decoded on the first call,
 // without atob, which an AudioWorklet lacks; wasmBinary still wins.
-import { base64 } from './tunepitch-wasm-inline.js';
 import { instantiate } from './instance.js';
+import { base64 } from './tunepitch-wasm-inline.js';
 import { sharedModule } from './shared.js';
 
 function decode(text) {
@@ -28,4 +28,8 @@ function decode(text) {
     return bytes;
 }
 
-export const wasm = sharedModule(({ wasmBinary } = {}) => instantiate(wasmBinary ?? decode(base64)));
+export function inlineModule(file, base64) {
+    return sharedModule(file, ({ wasmBinary } = {}) => instantiate(wasmBinary ?? decode(base64)));
+}
+
+export const wasm = /* @__PURE__ */ inlineModule('tunepitch-wasm.wasm', base64);

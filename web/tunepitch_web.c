@@ -3,7 +3,9 @@
  * What the WebAssembly module adds to the library's fifteen functions: a
  * place for JavaScript to put a text argument, and the tuner engine, so
  * that the browser tuner shows what tunepitch-tune shows.  Any number of
- * tuners share the module; JavaScript holds each by its address.
+ * tuners share the module; JavaScript holds each by its address.  This is
+ * the default module's tuner, naming single notes; the instruments
+ * module adds tunepitch_web_instruments.c.
  */
 #include <stddef.h>
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 
 #include "tunepitch.h"
 #include "tunepitch_tuner.h"
+#include "web_tuner.h"
 
 /* Text arguments are copied here, NUL-terminated; the library reads at
  * most four bytes of a text, so a longer one is cut without changing any
@@ -20,15 +23,6 @@ static char textArgument[256];
 
 EMSCRIPTEN_KEEPALIVE char *tunepitchWebText(void) { return textArgument; }
 EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTextCapacity(void) { return sizeof textArgument; }
-
-/* A tuner with the samples it analyses next: JavaScript writes them at
- * tunepitchWebTunerInput(), up to a hop, so that an audio thread fills
- * them in place without a buffer of its own. */
-typedef struct {
-    TunepitchTuner *tuner;
-    size_t hop;
-    float input[];
-} WebTuner;
 
 /* A tuner for the sample rate, or NULL if the rate is out of range. */
 EMSCRIPTEN_KEEPALIVE WebTuner *tunepitchWebTunerCreate(double sampleRate) {
@@ -41,8 +35,7 @@ EMSCRIPTEN_KEEPALIVE WebTuner *tunepitchWebTunerCreate(double sampleRate) {
         tunepitchTunerDestroy(tuner);
         return NULL;
     }
-    w->tuner = tuner;
-    w->hop = hop;
+    *w = (WebTuner){.tuner = tuner, .a4 = 440.0, .hop = hop};
     return w;
 }
 EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerDestroy(WebTuner *w) {
@@ -58,12 +51,18 @@ EMSCRIPTEN_KEEPALIVE unsigned tunepitchWebTunerProcess(WebTuner *w, size_t count
 }
 EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerReset(WebTuner *w) { tunepitchTunerReset(w->tuner); }
 EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerReference(WebTuner *w, double a4) {
-    return tunepitchTunerSetReference(w->tuner, a4);
+    if (!tunepitchTunerSetReference(w->tuner, a4)) return 0;
+    w->a4 = a4;
+    return 1;
 }
 EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTranspose(WebTuner *w, int semitones) {
     return tunepitchTunerSetTranspose(w->tuner, semitones);
 }
 EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerFlats(WebTuner *w, int flats) { tunepitchTunerSetFlats(w->tuner, flats); }
+
+EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerInTune(WebTuner *w, double cents) {
+    return tunepitchTunerSetInTune(w->tuner, cents);
+}
 
 /* The display, field by field, so that JavaScript reads numbers without
  * restating the struct's layout. */
@@ -76,3 +75,12 @@ EMSCRIPTEN_KEEPALIVE double tunepitchWebFrequency(const WebTuner *w) {
 EMSCRIPTEN_KEEPALIVE double tunepitchWebCents(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->cents; }
 EMSCRIPTEN_KEEPALIVE double tunepitchWebLevel(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->level; }
 EMSCRIPTEN_KEEPALIVE double tunepitchWebTime(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->time; }
+EMSCRIPTEN_KEEPALIVE const char *tunepitchWebTarget(const WebTuner *w) {
+    return tunepitchTunerDisplay(w->tuner)->target;
+}
+EMSCRIPTEN_KEEPALIVE double tunepitchWebTargetHz(const WebTuner *w) {
+    return tunepitchTunerDisplay(w->tuner)->targetHz;
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebString(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->string; }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebDegree(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->degree; }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebInTune(const WebTuner *w) { return tunepitchTunerDisplay(w->tuner)->inTune; }

@@ -8,8 +8,13 @@ import { textOut } from './text.js';
 
 const inRange = (x, low, high) => typeof x === 'number' && x >= low && x <= high;
 
-export async function createTunerOn(wasm, options = {}) {
-    const { sampleRate, a4 = 440, transpose = 0, flats = false, ...moduleOptions } = options;
+// `extension`, for tunepitch/instruments: options(rest) splits its own
+// options from the module's; methods(m, live) gives its methods, defined
+// on the tuner as they are (getters stay getters); apply(tuner, own) sets
+// its options, throwing as the core's do.
+export async function createTunerOn(wasm, options = {}, extension = null) {
+    const { sampleRate, a4 = 440, transpose = 0, flats = false, inTune = limits.inTuneCents, ...others } = options;
+    const [own, moduleOptions] = extension ? extension.options(others) : [null, others];
     if (typeof sampleRate !== 'number') throw new TypeError('give the sampleRate, in Hz');
     if (!inRange(sampleRate, limits.minRate, limits.maxRate))
         throw new RangeError(`the sample rate must be ${limits.minRate} to ${limits.maxRate} Hz`);
@@ -49,6 +54,10 @@ export async function createTunerOn(wasm, options = {}) {
             if (typeof useFlats !== 'boolean') throw new TypeError('flats is true or false');
             m._tunepitchWebTunerFlats(live(), useFlats ? 1 : 0);
         },
+        setInTune(cents) {
+            if (typeof cents !== 'number') throw new TypeError('the in-tune range is a number of cents');
+            return m._tunepitchWebTunerInTune(live(), cents) === 1;
+        },
         analyse(count = hop) {
             if (!Number.isInteger(count) || count < 0 || count > hop) throw new RangeError(`count is 0 to ${hop}`);
             return m._tunepitchWebTunerProcess(live(), count);
@@ -70,11 +79,17 @@ export async function createTunerOn(wasm, options = {}) {
         get midiNote() { return m._tunepitchWebMidiNote(live()); },
         get frequency() { return m._tunepitchWebFrequency(live()); },
         get cents() { return m._tunepitchWebCents(live()); },
+        get target() { return textOut(m, m._tunepitchWebTarget(live()), limits.nameSize - 1); },
+        get targetHz() { return m._tunepitchWebTargetHz(live()); },
+        get string() { return m._tunepitchWebString(live()); },
+        get degree() { return m._tunepitchWebDegree(live()); },
+        get inTune() { return m._tunepitchWebInTune(live()) === 1; },
         get level() { return m._tunepitchWebLevel(live()); },
         get time() { return m._tunepitchWebTime(live()); },
         display() {
-            const { sounding, name, midiNote, frequency, cents, level, time } = tuner;
-            return { sounding, name, midiNote, frequency, cents, level, time };
+            const { sounding, name, midiNote, frequency, cents, target, targetHz, string, degree, inTune, level, time } =
+                tuner;
+            return { sounding, name, midiNote, frequency, cents, target, targetHz, string, degree, inTune, level, time };
         },
         dispose() {
             if (disposed) return;
@@ -83,11 +98,15 @@ export async function createTunerOn(wasm, options = {}) {
             wasm.release();
         },
     };
+    if (extension) Object.defineProperties(tuner, Object.getOwnPropertyDescriptors(extension.methods(m, live)));
     try {
         if (!tuner.setReference(a4)) throw new RangeError(`the reference pitch must be ${limits.minA4} to ${limits.maxA4} Hz`);
         if (!tuner.setTranspose(transpose))
             throw new RangeError(`the transposition must be ${limits.minTranspose} to ${limits.maxTranspose} semitones`);
         tuner.setFlats(flats);
+        if (!tuner.setInTune(inTune))
+            throw new RangeError(`the in-tune range must be above 0 to ${limits.maxInTuneCents} cents`);
+        if (extension) extension.apply(tuner, own);
     } catch (e) {
         tuner.dispose();
         throw e;

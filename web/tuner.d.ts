@@ -18,8 +18,21 @@ export interface TunerDisplay {
     midiNote: number;
     /** Hz measured (the sound, not transposed), the median of the latest analyses; 0 with no note. */
     frequency: number;
-    /** From the note's pitch at the reference, limits.minCents to limits.maxCents; 0 with no note. */
+    /** Against `targetHz`: the note's pitch (limits.minCents to limits.maxCents); with tunepitch/instruments, in
+     * its temperament, in string mode the nearest string's, however far, with a target that one's (-1200 to
+     * +1200).  0 with no note. */
     cents: number;
+    /** What the cents are against, written (transposed): the note (with tunepitch/instruments also the nearest
+     * string's note, the target's nearest name or the nearest scale degree's key); '' with no note. */
+    target: string;
+    /** The target's sounding Hz; 0 with no note. */
+    targetHz: number;
+    /** In string mode the string, as players count (1 the highest-pitched); else 0. */
+    string: number;
+    /** With a Scala scale its nearest degree (0 to its count - 1); else -1. */
+    degree: number;
+    /** True once |cents| has stayed within the in-tune range for limits.inTuneSeconds of this note. */
+    inTune: boolean;
     /** dBFS (RMS) of the newest analysis window; -120 for digital silence. */
     level: number;
     /** Seconds of audio analysed so far. */
@@ -29,7 +42,8 @@ export interface TunerDisplay {
 /** The engine's ranges, from its C header. */
 export declare const limits: Readonly<{
     minRate: number; maxRate: number; minA4: number; maxA4: number; minTranspose: number; maxTranspose: number;
-    minCents: number; maxCents: number; nameSize: number;
+    minCents: number; maxCents: number; nameSize: number; inTuneCents: number; maxInTuneCents: number;
+    inTuneSeconds: number; maxCapo: number;
 }>;
 
 export interface Tuner extends Readonly<TunerDisplay> {
@@ -54,6 +68,9 @@ export interface Tuner extends Readonly<TunerDisplay> {
     setTranspose(semitones: number): boolean;
     /** Names with flats (Bb4) rather than sharps (A#4). */
     setFlats(flats: boolean): void;
+    /** The in-tune mark's range, cents either side of the target: above 0 to limits.maxInTuneCents (default
+     * limits.inTuneCents).  False, and the current one kept, otherwise. */
+    setInTune(cents: number): boolean;
     /** Forgets all audio and any note. */
     reset(): void;
     /** Frees the tuner and lets go of the module: calls after this throw. */
@@ -69,6 +86,8 @@ export interface TunerOptions extends ModuleOptions {
     transpose?: number;
     /** Flats rather than sharps; false if not given. */
     flats?: boolean;
+    /** As setInTune's; limits.inTuneCents if not given. */
+    inTune?: number;
 }
 
 /** A tuner, on the module shared with the library (loaded on the first call). */

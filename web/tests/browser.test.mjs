@@ -277,6 +277,11 @@ if (useFirefox) browsers.push(['Firefox', firefoxPage]);
 const choose = (id, value) => `(() => { const e = document.getElementById('${id}'); e.value = '${value}';
     e.dispatchEvent(new Event('change')); return true; })()`;
 const tick = (id) => `(() => { document.getElementById('${id}').click(); return true; })()`;
+// The engine's tables reach the page's lists once its own tuner has loaded.
+const tablesIn = `new Promise((done) => { const ready = () => document.getElementById('instrument').options.length > 1
+    ? done(true) : setTimeout(ready, 50); ready(); })`;
+const setReference = (a4) => `(() => { const r = document.getElementById('reference'); r.value = '${a4}';
+    r.dispatchEvent(new Event('input')); return true; })()`;
 const notes = [['piano', 0, 69, 'A4'], ['violin', 40, 76, 'E5'], ['trumpet', 56, 60, 'C4'], ['cello', 42, 43, 'G2']];
 for (const [browserName, makePage] of browsers) {
     const shot = (suffix) => screenshotPath.replace(/\.png$/, `${browserName === 'Chromium' ? '' : '-firefox'}${suffix}.png`);
@@ -375,6 +380,109 @@ for (const [browserName, makePage] of browsers) {
         check(shown === 'A4' && extra.frames > 20 && extra.worst < 0.5, `${browserName}: a sine with vibrato: over ` +
             `${extra.frames} frames the needle is at most ${extra.worst.toFixed(2)} c from the cents shown`);
     }
+    // A guitar's high E 80 cents flat: the page names its string and
+    // target, E4 at -80 c, not the D#4 nearest.
+    {
+        const { note: shown, detail, extra: aimed } = await showing(makePage, { wav: sine(329.628 * 2 ** (-80 / 1200), 12) },
+            (n) => n === 'E4', 20, { setup: `${tablesIn}.then(() => ${choose('instrument', 'guitar')})`,
+                more: (page) => page.evaluate(`document.getElementById('target').textContent`) });
+        check(shown === 'E4' && /^String 1 +E4 = 329\.63 Hz$/.test(aimed) && detail.endsWith('\u221280.0 c'),
+            `${browserName}: a guitar's E4 80 c flat shows ${JSON.stringify(shown)} ${JSON.stringify(aimed)} ${detail}`);
+    }
+    // The strobe, measured from its canvas between the frames it draws: at
+    // the page's frame rate, half and a quarter of it (every second or
+    // fourth frame given to the page), its stripes move the way of the
+    // cents in every frame, never back, and never stand still out of
+    // tune.  One 440 Hz sine, the cents set by the reference.
+    {
+        const rows = [];
+        await showing(makePage, { wav: sine(440, 60) }, (n) => n === 'A4', 20, { screenshot: shot('-strobe'),
+            setup: `(() => { ${choose('display', 'strobe')};
+                const raf = window.requestAnimationFrame.bind(window);
+                window.strobeRun = { every: 1, shifts: [], last: null };
+                const canvas = document.getElementById('strobe');
+                const record = () => {
+                    const row = canvas.getContext('2d').getImageData(0, canvas.height / 2, canvas.width, 1).data;
+                    const alpha = Array.from({ length: canvas.width }, (_, x) => row[4 * x + 3]), last = strobeRun.last;
+                    strobeRun.last = alpha;
+                    if (!last) return;
+                    // The shift, under half a stripe either way, that best lays the last frame on this one.
+                    let best = 0, least = Infinity;
+                    for (let d = -23; d <= 23; ++d) {
+                        let sum = 0;
+                        for (let x = 24; x < canvas.width - 24; ++x) sum += Math.abs(alpha[x] - last[x - d]);
+                        if (sum < least) { least = sum; best = d; }
+                    }
+                    strobeRun.shifts.push(best);
+                };
+                window.requestAnimationFrame = (draw) => {
+                    let n = 0;
+                    const wait = (t) => { if (++n < strobeRun.every) raf(wait); else { draw(t); record(); } };
+                    return raf(wait);
+                };
+                return true; })()`,
+            more: async (page) => {
+                for (const every of [1, 2, 4])
+                    for (const cents of [-45, -12, -3, 3, 12, 45]) {
+                        await page.evaluate(`(() => { strobeRun.every = ${every}; return true; })()`);
+                        await page.evaluate(setReference((440 * 2 ** (-cents / 1200)).toFixed(4)));
+                        const read = `(() => { const m = document.getElementById('detail').textContent
+                            .match(/([\u2212+]?)([0-9.]+) c$/); return m && Math.abs((m[1] === '\u2212' ? -1 : 1) *
+                            Number(m[2]) - ${cents}) < 1; })()`;
+                        const shown = await waitFor(page, read, 10);
+                        await page.evaluate(`(() => { strobeRun.shifts = []; strobeRun.last = null; return true; })()`);
+                        await waitFor(page, 'strobeRun.shifts.length >= 12', 10);
+                        rows.push({ every, cents, shown, shifts: await page.evaluate('strobeRun.shifts') });
+                    }
+            },
+        });
+        const wrong = rows.filter((r) => !r.shown || r.shifts.length < 12 || r.shifts.some((d) => d * r.cents < 0) ||
+            Math.abs(r.shifts.reduce((a, d) => a + d, 0) / r.shifts.length) < 0.5);
+        check(rows.length === 18 && wrong.length === 0, `${browserName}: the strobe at every frame, every second and ` +
+            `every fourth, moves with the cents: ${rows.map((r) => `${r.cents > 0 ? '+' : ''}${r.cents} c/${r.every}: ` +
+            `${(r.shifts.reduce((a, d) => a + d, 0) / Math.max(1, r.shifts.length)).toFixed(1)} px`).join(', ')}` +
+            (wrong.length ? `; wrong: ${JSON.stringify(wrong)}` : ''));
+    }
+    // Every setting is kept between visits: a tenor saxophone's
+    // transposition, a guitar in drop D with a capo, Werckmeister III in G,
+    // a Scala file, the strobe, the in-tune range and a string's tone.
+    {
+        const page = await makePage({});
+        try {
+            const values = `JSON.stringify(['transpose', 'instrument', 'tuning', 'capo', 'temperament', 'key', 'display',
+                'in-tune', 'tone-note'].map((id) => document.getElementById(id).value)
+                .concat(document.getElementById('scala-name').textContent))`;
+            const wanted = JSON.stringify(['14', 'guitar', 'drop-d', '2', 'werckmeister3', 'G', 'strobe', '2', 'string:40',
+                'Scale: fifths.scl']);
+            await page.open('');
+            await waitFor(page, loaded);
+            await page.evaluate(tablesIn);
+            await page.evaluate(`(() => { ${choose('transpose', '14')}; ${choose('instrument', 'guitar')};
+                ${choose('tuning', 'drop-d')}; const capo = document.getElementById('capo'); capo.value = '2';
+                capo.dispatchEvent(new Event('input')); ${choose('temperament', 'werckmeister3')}; ${choose('key', 'G')};
+                ${choose('display', 'strobe')}; const range = document.getElementById('in-tune'); range.value = '2';
+                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')};
+                const files = new DataTransfer(), scala = document.getElementById('scala');
+                files.items.add(new File(['fifths\\n2\\n3/2\\n2/1\\n'], 'fifths.scl'));
+                scala.files = files.files; scala.dispatchEvent(new Event('change')); return true; })()`);
+            const before = await waitFor(page, `${values} === ${JSON.stringify(wanted)} && ${values}`, 5);
+            await page.open('');
+            await waitFor(page, loaded);
+            await page.evaluate(tablesIn);
+            const after = await waitFor(page, `${values} === ${JSON.stringify(wanted)} && ${values}`, 5) ||
+                await page.evaluate(values);
+            check(after === wanted && before === wanted, `${browserName}: the settings kept across a reload: ${after}`);
+            // A Scala file that does not parse is said with its line, and the last good one stays.
+            await page.evaluate(`(() => { const files = new DataTransfer(), scala = document.getElementById('scala');
+                files.items.add(new File(['bad\\n2\\n3/0\\n2/1\\n'], 'bad.scl'));
+                scala.files = files.files; scala.dispatchEvent(new Event('change')); return true; })()`);
+            const said = await waitFor(page, `document.getElementById('scala-note').textContent`, 5);
+            check(said === 'bad.scl, line 3: not a ratio or cents; still fifths.scl',
+                `${browserName}: a bad Scala file is said: ${JSON.stringify(said)}`);
+        } finally {
+            await page.close();
+        }
+    }
     // A transposing instrument: concert A4 is written F#5 on an E-flat
     // instrument, Gb5 with flats.
     {
@@ -397,7 +505,7 @@ for (const [browserName, makePage] of browsers) {
     // of a cent either side of zero: every text the page writes for it (an
     // observer sees each) says "0.0 c" and "in tune", never with a sign.
     {
-        const { note: shown, extra: seen } = await showing(makePage, { wav: sine(442, 8) }, (n) => n === 'A4', 20, {
+        const { note: shown, extra: marked } = await showing(makePage, { wav: sine(442, 8) }, (n) => n === 'A4', 20, {
             setup: `(() => { const r = document.getElementById('reference'); r.value = '442';
                 r.dispatchEvent(new Event('input'));
                 const detail = document.getElementById('detail'), meter = document.getElementById('meter');
@@ -410,10 +518,13 @@ for (const [browserName, makePage] of browsers) {
             more: async (page) => {
                 const start = await page.evaluate('audio.currentTime');
                 await waitFor(page, `audio.currentTime >= ${start + 3}`);
-                return JSON.parse(await page.evaluate(`JSON.stringify([...written])`));
+                const written = JSON.parse(await page.evaluate(`JSON.stringify([...written])`));
+                return { written, mark: await page.evaluate(`document.getElementById('mark').className`) };
             },
         });
+        const { written: seen, mark } = marked;
         const signed = seen.filter((t) => /[\u2212+-]0\.0 c|(minus|plus) 0 cent/.test(t));
+        check(mark === 'on', `${browserName}: the 442 Hz sine at A4 = 442 is marked in tune (${JSON.stringify(mark)})`);
         check(shown === 'A4' && seen.some((t) => t.endsWith(' 0.0 c')) && seen.includes('A4, in tune') && signed.length === 0,
             `${browserName}: a 442 Hz sine at A4 = 442 is written ${JSON.stringify(seen.filter((t) => / c$/.test(t)))}` +
             `${signed.length ? `, signed: ${JSON.stringify(signed)}` : ', never with a sign'}`);
@@ -452,6 +563,23 @@ for (const [browserName, makePage] of browsers) {
             const [, after] = await page.evaluate(loudest);
             check(Math.abs(hz - 442) < 3 && db > -40 && after < -90,
                 `${browserName}: the reference tone sounds at ${hz.toFixed(1)} Hz (${db.toFixed(0)} dB), then stops (${after.toFixed(0)} dB)`);
+            // Any note, and a string of the instrument set, at A4 = 442.
+            await page.evaluate(tablesIn);
+            for (const [what, setup, expected] of [
+                ['C5', choose('tone-note', 'note:72'), 442 * 2 ** (3 / 12)],
+                ['a guitar\'s string 1', `${choose('instrument', 'guitar')} && ${choose('tone-note', 'string:64')}`,
+                    442 * 2 ** (-5 / 12)],
+            ]) {
+                await page.evaluate(setup);
+                await waitFor(page, `!document.getElementById('tone').textContent.includes('A4')`, 5);
+                await page.click('tone');
+                await waitFor(page, `(() => { const [f, d] = ${loudest}; return Math.abs(f - ${expected}) < 3 && d > -40; })()`, 5);
+                const [f, level] = await page.evaluate(loudest);
+                await page.click('tone');
+                await waitFor(page, `${loudest}[1] < -90`, 5);
+                check(Math.abs(f - expected) < 3 && level > -40, `${browserName}: the tone for ${what} sounds at ` +
+                    `${f.toFixed(1)} Hz (${expected.toFixed(1)} Hz wanted, ${level.toFixed(0)} dB)`);
+            }
         } finally {
             await page.close();
         }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The packed tarball as projects consume it, each with its tools from the
 // npm registry under the lockfile in consumers/ (installed without their
-// install scripts): the package's weight (both entries bundled and
-// minified by esbuild, gzipped, the .wasm included, at most 24 KB; the
-// READMEs and docs/web.md must show the figures, which --write puts there),
+// install scripts): the package's weight (both default entries bundled and
+// minified by esbuild, gzipped, the .wasm included, at most 24 KB; and the
+// instruments entry's, printed; the READMEs and docs/web.md must show the
+// figures, which --write puts there),
 // CommonJS in node, strict TypeScript projects at the oldest TypeScript
-// the README names (node16 resolution through both entries, import and
-// require; bundler resolution), pages bundled with no settings by esbuild,
+// the README names (node16 resolution through the entries, import and
+// require, and the instruments entry; bundler resolution), pages bundled with no settings by esbuild,
 // vite (the page and a module Worker), webpack 5, rollup with node-resolve
 // alone and parcel, the vite page again from vite's dev server, plain ES
 // modules from node_modules with no import map, and the tuner inside an
@@ -54,7 +55,7 @@ const check = (ok, text, detail = '') => {
 // the .wasm gzipped beside, or carried in the bundle.
 const gzipped = (file) => gzipSync(readFileSync(join(work, file)), { level: 9 }).length;
 const kB = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
-const weigh = (conditions, out) => run(join(work, 'node_modules/.bin/esbuild'), ['weight.js', '--bundle', '--minify',
+const weigh = (conditions, out, entry = 'weight.js') => run(join(work, 'node_modules/.bin/esbuild'), [entry, '--bundle', '--minify',
     '--format=esm', '--platform=browser', ...conditions, `--outfile=${out}`, '--log-level=error']);
 const weighed = [weigh(['--conditions=production'], 'weight/fetching.js'), weigh([], 'weight/inline.js')];
 check(weighed.every((w) => w.status === 0), 'esbuild bundles both entries for their weight',
@@ -64,6 +65,15 @@ const weight = wasmBytes + fetching, inline = gzipped('weight/inline.js');
 const figures = `${kB(weight)} gzipped, its .wasm included (${kB(wasmBytes)}, and ` +
     `${kB(fetching)} of JavaScript minified); ${kB(inline)} for the entry that carries the .wasm in its code`;
 check(weight <= 24000, `the package weighs ${figures}`);
+// The instruments entry, which the page uses, on its own module: printed
+// and shown, held to nothing.
+const heavier = weigh(['--conditions=production'], 'weight/instruments.js', 'weight-instruments.js');
+check(heavier.status === 0, 'esbuild bundles the instruments entry for its weight', heavier.stderr);
+const instrumentsWasm = gzipped('node_modules/tunepitch/tunepitch-instruments-wasm.wasm');
+const instrumentsJs = gzipped('weight/instruments.js');
+const instrumentsFigures = `${kB(instrumentsWasm + instrumentsJs)} gzipped, its .wasm included ` +
+    `(${kB(instrumentsWasm)}, and ${kB(instrumentsJs)} of JavaScript minified)`;
+console.log(`     tunepitch/instruments weighs ${instrumentsFigures}`);
 // The figures as the docs show them, between the markers of this test.
 // zlib's builds differ by a percent or so at the same level (node 20's own
 // against Debian's in node 18), so the docs' figures hold within 3 %.
@@ -74,13 +84,14 @@ const sameFigures = (shown, measured) => {
         a.length === b.length && a.every((x, i) => Math.abs(x - b[i]) <= 0.03 * b[i]);
 };
 const sourceDir = join(here, '../..');
-for (const doc of ['README.md', 'docs/web.md', 'web/README.md']) {
+for (const [doc, what, measured] of [['README.md', 'weight', figures], ['docs/web.md', 'weight', figures],
+    ['web/README.md', 'weight', figures], ['docs/web.md', 'instruments weight', instrumentsFigures]]) {
     const path = join(sourceDir, doc), text = readFileSync(path, 'utf8');
-    const begin = '<!-- consumers.test.mjs: weight -->', end = '<!-- end of weight -->';
+    const begin = `<!-- consumers.test.mjs: ${what} -->`, end = `<!-- end of ${what} -->`;
     const at = text.indexOf(begin), stop = text.indexOf(end);
     const shown = at >= 0 && stop > at ? text.slice(at + begin.length, stop) : null;
-    if (option === '--write' && shown !== null) writeFileSync(path, text.slice(0, at + begin.length) + figures + text.slice(stop));
-    else check(sameFigures(shown, figures), `${doc} shows the weight measured`, `it shows ` +
+    if (option === '--write' && shown !== null) writeFileSync(path, text.slice(0, at + begin.length) + measured + text.slice(stop));
+    else check(sameFigures(shown, measured), `${doc} shows the ${what} measured`, `it shows ` +
         `${JSON.stringify(shown)}; node web/tests/consumers.test.mjs build/web/package --write rewrites it`);
 }
 

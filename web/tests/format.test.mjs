@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const { centsText, centsSpoken, noteText, needleShare } =
+const { centsText, centsSpoken, noteText, needleShare, midiName } =
     await import(pathToFileURL(join(process.env.TUNEPITCH_TUNER, 'format.js')).href);
 
 test('cents, written and spoken', () => {
@@ -21,4 +21,9 @@ test('cents, written and spoken', () => {
 test('names with signs, and the needle held inside the meter', () => {
     assert.deepEqual(['A4', 'C#5', 'Bb3', 'Db-1', 'B10', ''].map(noteText), ['A4', 'C\u266f5', 'B\u266d3', 'D\u266d-1', 'B10', '']);
     assert.deepEqual([-80, -25, 0, 50.73].map(needleShare), [-0.5, -0.25, 0, 0.5]);
+});
+
+test('the names of MIDI notes in the tone and tuning lists', () => {
+    assert.deepEqual([[0, false], [59, false], [60, false], [61, false], [61, true], [70, true], [127, false]]
+        .map(([n, flats]) => midiName(n, flats)), ['C-1', 'B3', 'C4', 'C\u266f4', 'D\u266d4', 'B\u266d4', 'G9']);
 });

@@ -122,11 +122,14 @@ test('the tuner names a tone as written for the instrument, and refuses what the
     for (const [hz, options, name] of [
         [440, {}, 'A4'], [440, { transpose: 2 }, 'B4'], [440, { transpose: 9, flats: true }, 'Gb5'],
         [440, { transpose: 7 }, 'E5'], [466.16, { flats: true }, 'Bb4'], [466.16, {}, 'A#4'],
-        [442, { a4: 442, transpose: -12 }, 'A3'],
+        [442, { a4: 442, transpose: -12 }, 'A3'], [440, { transpose: -24 }, 'A2'], [440, { transpose: 14 }, 'B5'],
+        [440, { transpose: 24 }, 'A6'],
     ]) {
         const tuner = await createTuner({ sampleRate: 44100, ...options });
         const shown = tuner.process(sine(hz, 44100));
         assert.equal(shown.name, name, `${hz} Hz with ${JSON.stringify(options)}`);
+        // Plain naming: the cents are against the named note itself.
+        assert.ok(shown.target === name && shown.string === 0 && shown.degree === -1, JSON.stringify(shown));
         assert.ok(Math.abs(shown.cents) < 0.5 && Math.abs(shown.frequency - hz) < 0.05, JSON.stringify(shown));
         tuner.dispose();
     }
@@ -143,12 +146,66 @@ test('the tuner names a tone as written for the instrument, and refuses what the
     assert.throws(() => tuner.process(new Float32Array(1)), /disposed/);
 });
 
+// What tunepitch/instruments tunes against, through the package: a string of an
+// instrument from the engine's table (however far off), a capo, a chosen
+// target, a temperament and a Scala scale (each tone at the package's own
+// noteHz for it reads 0 c), and the in-tune mark; Scala files that do not
+// parse say where, and the rest refuses what the engine refuses.
+test('the instruments tuner tunes by string, target, temperament and scale, and marks in tune', async () => {
+    const { default: createTuner, limits } = await import(pathToFileURL(join(packageDir, 'instruments-node.js')).href);
+    const sine = (hz) => Float32Array.from({ length: 44100 }, (_, i) => 0.5 * Math.sin((2 * Math.PI * hz * i) / 44100));
+    const fifth = 'fifths\n 2\n! a comment\n3/2\n2/1\n';
+    for (const [options, hz, expected] of [
+        // A guitar's high E 80 c flat is still string 1, not D#4.
+        [{ instrument: 'guitar' }, 329.628 * 2 ** (-80 / 1200), { target: 'E4', string: 1, cents: -80 }],
+        [{ instrument: 'guitar', tuning: 'drop-d' }, 73.416, { target: 'D2', string: 6, cents: 0 }],
+        [{ instrument: 'guitar', capo: 2 }, 369.994, { target: 'F#4', string: 1, cents: 0 }],
+        [{ tuning: 'C2 G2 C3 G3 C4 E4', transpose: 2 }, 130.813, { target: 'D3', string: 4, cents: 0 }],
+        [{ target: 440 }, 452, { target: 'A4', string: 0, cents: 1200 * Math.log2(452 / 440), inTune: false }],
+        [{}, 442, { target: 'A4', cents: 1200 * Math.log2(442 / 440), inTune: false }],
+        [{ inTune: 10 }, 442, { target: 'A4', cents: 1200 * Math.log2(442 / 440), inTune: true }],
+        [{ temperament: 'meantone', key: 'Eb' }, (t) => t.noteHz(64), { target: 'E4', cents: 0, inTune: true }],
+        [{ scala: fifth }, (t) => t.noteHz(67), { cents: 0, degree: 1 }],
+    ]) {
+        const tuner = await createTuner({ sampleRate: 44100, ...options });
+        const tone = typeof hz === 'function' ? hz(tuner) : hz;
+        const shown = tuner.process(sine(tone));
+        const what = `${tone.toFixed(3)} Hz with ${JSON.stringify(options)}: ${JSON.stringify(shown)}`;
+        for (const [field, value] of Object.entries(expected))
+            if (field === 'cents') assert.ok(Math.abs(shown.cents - value) < 0.5, what);
+            else assert.equal(shown[field], value, what);
+        assert.ok(Math.abs(1200 * Math.log2(shown.frequency / shown.targetHz) - shown.cents) < 1e-6, what);
+        tuner.dispose();
+    }
+    const tuner = await createTuner({ sampleRate: 44100 });
+    // The temperament moves the tone from equal; the scale's degree 1 is a pure fifth above middle C's degree 0.
+    const fromEqual = (n) => 1200 * Math.log2(tuner.noteHz(n) / (440 * 2 ** ((n - 69) / 12)));
+    assert.ok(tuner.setTemperament('meantone', 'Eb') && [60, 61, 62, 63, 64, 65, 66, 67, 68, 70, 71].some((n) =>
+        Math.abs(fromEqual(n)) > 5) && Math.abs(fromEqual(69)) < 1e-9);
+    assert.deepEqual(tuner.tunings.find((p) => p.instrument === 'guitar').strings, [40, 45, 50, 55, 59, 64]);
+    assert.equal(tuner.temperaments[0], 'equal');
+    for (const [scl, kbm, error] of [
+        ['no count\n', null, { file: 'scl', line: 2, problem: 'missing count of notes' }],
+        ['bad ratio\n2\n3/0\n2/1\n', null, { file: 'scl', line: 3, problem: 'not a ratio or cents' }],
+        [fifth, '0\n0\n127\n60\n200\n440\n2\n', { file: 'kbm', line: 5, problem: 'out of range' }],
+    ]) assert.deepEqual(tuner.setScale(scl, kbm), error, JSON.stringify([scl, kbm]));
+    assert.deepEqual([tuner.setInstrument('guitar', 'nope'), tuner.setInstrument('kazoo'),
+        tuner.setInstrument('guitar', null, 13), tuner.setInstrument(null, 'E2 H2'), tuner.setTemperament('equal', 'H'),
+        tuner.setTemperament('mean'), tuner.setTarget(30000), tuner.setInTune(0),
+        tuner.setInTune(limits.maxInTuneCents + 0.1), tuner.setInTune(limits.maxInTuneCents)],
+    [false, false, false, false, false, false, false, false, false, true]);
+    tuner.dispose();
+    await assert.rejects(createTuner({ sampleRate: 44100, scala: 'no count\n' }), /line 2: missing count/);
+});
+
 // One module for the library and the tuners: the second user's options are
 // never read; once all are disposed of, the next call loads it again, and a
-// .wasm that is not there is said with the option that fixes it.
+// .wasm that is not there is said with the option that fixes it.  The
+// instruments tuner loads its own module.
 test('the library and the tuners share one module until all dispose of it', async () => {
     const { default: createTunepitch } = await import(pathToFileURL(join(packageDir, 'index-node.js')).href);
     const { default: createTuner } = await import(pathToFileURL(join(packageDir, 'tuner-node.js')).href);
+    const { default: createInstrumentTuner } = await import(pathToFileURL(join(packageDir, 'instruments-node.js')).href);
     const asked = [];
     const from = (who) => ({ locateFile: (file) => { asked.push(who); return join(packageDir, file); } });
     const tp = await createTunepitch(from('library'));
@@ -156,12 +213,15 @@ test('the library and the tuners share one module until all dispose of it', asyn
     tp.dispose();
     tp.dispose(); // twice lets go once
     const second = await createTuner({ sampleRate: 48000, ...from('second tuner') });
-    assert.deepEqual(asked, ['library']);
+    const instrumental = await createInstrumentTuner({ sampleRate: 48000, ...from('instruments') });
+    assert.deepEqual(asked, ['library', 'instruments']);
+    assert.ok(instrumental.setInstrument('guitar') && !('setInstrument' in second));
+    instrumental.dispose();
     tuner.dispose();
     second.dispose();
     await assert.rejects(createTunepitch({ locateFile: () => join(packageDir, 'missing.wasm') }), /locateFile/);
     const again = await createTunepitch(from('after all'));
     assert.equal(again.convertPitchStringToMidiNote('A4'), 69);
-    assert.deepEqual(asked, ['library', 'after all']);
+    assert.deepEqual(asked, ['library', 'instruments', 'after all']);
     again.dispose();
 });

@@ -33,7 +33,7 @@ const { URL: savedURL, fetch: savedFetch } = globalThis;
 delete globalThis.URL;
 delete globalThis.fetch;
 await import(pathToFileURL(join(tunerDir, 'worklet.js')).href);
-const wasmBinary = readFileSync(join(tunerDir, 'tunepitch-wasm.wasm')).buffer;
+const wasmBinary = readFileSync(join(tunerDir, 'tunepitch-instruments-wasm.wasm')).buffer;
 const processor = new Processor({ processorOptions: { wasmBinary, a4: 440, transpose: 2, flats: false } });
 for (let i = 0; i < 100 && posted.length === 0; ++i) await new Promise((r) => setTimeout(r, 10));
 globalThis.URL = savedURL;

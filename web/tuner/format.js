@@ -28,3 +28,14 @@ export function centsSpoken(cents) {
 // The needle's offset from the centre as a share of the meter's width: the
 // meter spans -50 to +50 cents.
 export const needleShare = (cents) => Math.max(-50, Math.min(50, cents)) / 100;
+
+// A MIDI note's name as the page writes it ("C♯4", "D♭4"; middle C is C4).
+const sharps = ['C', 'C\u266f', 'D', 'D\u266f', 'E', 'F', 'F\u266f', 'G', 'G\u266f', 'A', 'A\u266f', 'B'];
+const flats = ['C', 'D\u266d', 'D', 'E\u266d', 'E', 'F', 'G\u266d', 'G', 'A\u266d', 'A', 'B\u266d', 'B'];
+export const midiName = (midi, useFlats = false) => (useFlats ? flats : sharps)[midi % 12] + (Math.floor(midi / 12) - 1);
+
+// The strobe's step in stripes for a frame `seconds` after the last: a
+// stripe a second per cent, capped under half a stripe a frame, so that at
+// any frame rate its apparent motion keeps the sign of the cents (a step
+// of half a stripe or more would look like one the other way).
+export const strobeStep = (cents, seconds) => Math.max(-0.4, Math.min(0.4, cents * seconds));

@@ -2,22 +2,24 @@
 // The tuner on the audio thread: the microphone, mixed to mono, is written
 // straight into the engine's input in the module's memory and analysed
 // every hop; the page hears of the display only when what it shows
-// changes (note, Hz to 0.01, cents to 0.1), a new note at once and a
-// moving reading at most every 100 ms, as often as the eye reads digits.
-// process() allocates nothing.
+// changes (note, target, string, the in-tune mark, Hz to 0.01, cents to
+// 0.1): a new note, target or mark at once, a moving reading at most every
+// 100 ms, as often as the eye reads digits.  process() allocates nothing;
+// settings, a Scala file's parsing among them, are applied as the page's
+// messages arrive, outside it.
 // The module's bytes come from the page (an AudioWorklet cannot fetch).
-import createTuner from './tuner.js';
+import createTuner from './instruments.js';
 
 class TunerProcessor extends AudioWorkletProcessor {
     constructor({ processorOptions }) {
         super();
-        const { wasmBinary, a4, transpose, flats } = processorOptions;
+        const { wasmBinary, ...settings } = processorOptions;
         this.tuner = null;
         this.stopped = false;
         this.filled = 0;
         this.quiet = 0; // analyses until a moving reading may be posted again
         this.forget();
-        createTuner({ sampleRate, wasmBinary, a4, transpose, flats }).then((tuner) => {
+        createTuner({ sampleRate, wasmBinary, ...settings }).then((tuner) => {
             this.tuner = tuner;
             this.port.postMessage({ ready: tuner.hop });
         }, (e) => this.port.postMessage({ error: String(e?.message ?? e) }));
@@ -28,6 +30,10 @@ class TunerProcessor extends AudioWorkletProcessor {
             if (data.a4 !== undefined) tuner.setReference(data.a4);
             if (data.transpose !== undefined) tuner.setTranspose(data.transpose);
             if (data.flats !== undefined) tuner.setFlats(data.flats);
+            if (data.instrument !== undefined) tuner.setInstrument(data.instrument, data.tuning ?? null, data.capo ?? 0);
+            if (data.temperament !== undefined) tuner.setTemperament(data.temperament, data.key ?? 'C');
+            if (data.scala !== undefined) tuner.setScale(data.scala, data.kbm ?? null);
+            if (data.inTune !== undefined) tuner.setInTune(data.inTune);
             if (data.stop) {
                 tuner.dispose();
                 this.tuner = null;
@@ -40,6 +46,9 @@ class TunerProcessor extends AudioWorkletProcessor {
     forget() {
         this.sounding = -1;
         this.midiNote = -2;
+        this.string = -1;
+        this.inTune = -1;
+        this.degree = -2;
         this.hundredthsHz = -1;
         this.tenthsCents = 0;
     }
@@ -63,19 +72,26 @@ class TunerProcessor extends AudioWorkletProcessor {
     }
 
     report(tuner, hop) {
-        const sounding = tuner.sounding ? 1 : 0, midiNote = tuner.midiNote;
+        const sounding = tuner.sounding ? 1 : 0, midiNote = tuner.midiNote, string = tuner.string;
+        // Small integers, which V8 does not box: the target changes only with the note, string or degree.
+        const inTune = tuner.inTune ? 1 : 0, degree = tuner.degree;
         const frequency = tuner.frequency, cents = tuner.cents;
         const hundredthsHz = Math.round(frequency * 100), tenthsCents = Math.sign(cents) * Math.round(Math.abs(cents) * 10);
         if (this.quiet > 0) --this.quiet;
-        const newNote = sounding !== this.sounding || midiNote !== this.midiNote;
+        const newNote = sounding !== this.sounding || midiNote !== this.midiNote || string !== this.string ||
+            inTune !== this.inTune || degree !== this.degree;
         if (!newNote && (this.quiet > 0 || (hundredthsHz === this.hundredthsHz && tenthsCents === this.tenthsCents)))
             return;
         this.quiet = Math.ceil((0.1 * sampleRate) / hop);
         this.sounding = sounding;
         this.midiNote = midiNote;
+        this.string = string;
+        this.inTune = inTune;
+        this.degree = degree;
         this.hundredthsHz = hundredthsHz;
         this.tenthsCents = tenthsCents;
-        this.port.postMessage({ sounding: sounding === 1, name: tuner.name, midiNote, frequency, cents });
+        this.port.postMessage({ sounding: sounding === 1, name: tuner.name, midiNote, frequency, cents,
+            target: tuner.target, targetHz: tuner.targetHz, string, degree, inTune: inTune === 1 });
     }
 }
 

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+/**
+ * tunepitch/instruments: the tuner of tunepitch/tuner, and what it tunes
+ * against besides the nearest equal-tempered note: an instrument's strings,
+ * a chosen target, a temperament, a Scala scale.  It runs on a module of
+ * its own, larger than the default one, shared by every such tuner of a
+ * realm (loaded on the first call).
+ */
+import type { Tuner, TunerOptions } from './tuner.js';
+
+export { limits, type TunerDisplay } from './tuner.js';
+
+/** An entry of the engine's table of instruments and tunings. */
+export interface TuningPreset {
+    readonly instrument: string;
+    readonly tuning: string;
+    /** The open strings' MIDI notes as players write them, thickest first (the last is string 1). */
+    readonly strings: readonly number[];
+}
+
+/** Where a Scala file that does not parse is wrong. */
+export interface ScalaError {
+    /** The .scl file or its .kbm mapping. */
+    file: 'scl' | 'kbm';
+    /** From 1; the line after the last for a file that ends too soon. */
+    line: number;
+    problem: string;
+}
+
+export interface InstrumentTuner extends Tuner {
+    /** The engine's instruments and tunings ("guitar", "drop-d"; an instrument's first tuning is its usual one). */
+    readonly tunings: readonly TuningPreset[];
+    /** The temperaments' names, "equal" first. */
+    readonly temperaments: readonly string[];
+    /** String mode: the instrument's tuning of that name (its first if null), or with a null instrument a tuning
+     * written as notes ("C2 G2 C3 G3 C4 E4"), raised by a capo (0 to limits.maxCapo semitones); both null leave
+     * string mode.  False, and the current one kept, for an unknown name, bad notes or a capo out of range. */
+    setInstrument(instrument: string | null, tuning?: string | null, capo?: number): boolean;
+    /** A chosen target in sounding Hz (null or 0 leaves it); readings over an octave from it show no note.  False,
+     * and the current one kept, outside 1 Hz to 20 kHz. */
+    setTarget(hz: number | null): boolean;
+    /** A temperament of `temperaments` in a key ("C", "F#", "Bb"; C if not given), A kept at the reference.  False,
+     * and the current one kept, for an unknown name or key. */
+    setTemperament(name: string, key?: string): boolean;
+    /** A Scala scale (.scl text) with an optional keyboard mapping (.kbm text), parsed here, so not in an audio
+     * callback; it wins over the temperament.  null leaves the scale.  Null when set, else where the file is wrong
+     * (the current scale kept). */
+    setScale(scl: string | null, kbm?: string | null): ScalaError | null;
+    /** The sounding Hz of a MIDI note as the tuner tunes it (reference, temperament, a scale's nearest degree): a
+     * reference tone's; 0 outside 0 to 127. */
+    noteHz(midi: number): number;
+}
+
+export interface InstrumentTunerOptions extends TunerOptions {
+    /** As setInstrument's; none if not given. */
+    instrument?: string | null;
+    tuning?: string | null;
+    capo?: number;
+    /** As setTemperament's; equal if not given. */
+    temperament?: string;
+    key?: string;
+    /** As setScale's: a file that does not parse rejects with a SyntaxError saying where. */
+    scala?: string | null;
+    kbm?: string | null;
+    /** As setTarget's, in Hz; none if not given. */
+    target?: number;
+}
+
+/** A tuner on the instruments module. */
+export default function createTuner(options: InstrumentTunerOptions): Promise<InstrumentTuner>;
