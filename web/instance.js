@@ -26,6 +26,7 @@ export async function instantiate(source) {
         JS_tan: Math.tan,
         JS_atan2: Math.atan2,
         JS_round: Math.round,
+        JS_pow: Math.pow,
         getTempRet0: () => tempRet0,
         setTempRet0: (x) => { tempRet0 = x; },
         emscripten_notify_memory_growth: views,
