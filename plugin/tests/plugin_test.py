@@ -7,7 +7,11 @@ in a key, the in-tune mark and its range), the engine's rates, the units, and
 that every output stays in the range the description declares, also at
 amplitude 2, 1e30 and NaN.  Rendered instrument notes (fluidsynth and a
 sound font; those rows are skipped without them) in blocks of many
-lengths must give the notes tunepitch-tune lists, note for note.  No
+lengths must give the notes tunepitch-tune lists, note for note.  Strum
+mode (numpy makes the strum; those rows are skipped without it): a strum
+of stretched plucks, some strings detuned, read on every string's
+outputs within 1 cent, the string not played as not heard, and a string
+alone after it switching "all strings" off, under each mode.  No
 allocation inside run() anywhere.
 
     plugin_test.py LV2_HOST TUNEPITCH-TUNE     (LV2_PATH names the bundle's folder)
@@ -39,6 +43,9 @@ class Run:
         self.notes = [f for f in fields if f and f[0][0].isdigit()]
         self.units = {f[1]: f[3] for f in fields if f and f[0] == "port"}
         self.ranges = {f[1]: [float(x) for x in f[2:]] for f in fields if f and f[0] == "range"}
+        # The strum outputs after each block that changed them: (seconds, {symbol: value}).
+        self.strums = [(float(f[1]), {k: float(v) for k, v in (x.split("=") for x in f[2:])})
+                       for f in fields if f and f[0] == "strum"]
 
     def midi(self):
         return [n[1] for n in self.notes]
@@ -55,6 +62,63 @@ class Run:
         return {s: r for s, r in self.ranges.items() if not (r[2] <= r[0] and r[1] <= r[3])}
 
 
+def strum_rows(program, directory, check, in_range):
+    """A guitar strum of stretched plucks (B = 1e-4), down, 12 ms apart,
+    the strings detuned by known cents and D3 not played, ringing 2 s;
+    then D3 alone.  From 0.5 s after the strum to its end each string
+    played reads within 1 c of its fundamental partial and D3 not heard;
+    "all strings" is on through the strum and, in auto, off once D3
+    sounds alone."""
+    try:
+        import numpy
+    except ImportError:
+        print("skipped: the strum rows need numpy (Debian: python3-numpy)")
+        return
+    rate, b, at, gap = 48000, 1e-4, 0.1, 0.012
+    detunes = {6: -20, 5: 30, 4: None, 3: 10, 2: 15, 1: -30}  # string: cents, None for not played
+    notes = {6: 40, 5: 45, 4: 50, 3: 55, 2: 59, 1: 64}
+
+    def pluck(f0, seconds):
+        t = numpy.arange(int(seconds * rate)) / rate
+        out = numpy.zeros_like(t)
+        for n in range(1, int(4000 / f0) + 1):
+            out += 0.05 / n * numpy.exp(-(1 + 0.4 * n) * t) * numpy.sin(
+                2 * numpy.pi * n * f0 * math.sqrt(1 + b * n * n) * t + 0.9 * n)
+        return out
+
+    strum = numpy.zeros(int(2.0 * rate))
+    for order, string in enumerate(s for s in (6, 5, 4, 3, 2, 1) if detunes[s] is not None):
+        start = int((at + gap * order) * rate)
+        strum[start:] += pluck(audio.hz_of(notes[string], detunes[string]), 2.0 - start / rate)[:len(strum) - start]
+    alone = pluck(audio.hz_of(notes[4]), 1.5)
+    path = os.path.join(directory, "strum.wav")
+    audio.write_float_wav(path, numpy.concatenate([strum, alone]).astype(numpy.float32).tolist(), rate)
+    # The fundamental partial lies sqrt(1 + B) above the string's f0.
+    stretch = 1200 * math.log2(math.sqrt(1 + b))
+    # (strum port, "all strings" through the strum, then with D3 alone).
+    for mode, name, during, after in ((1, "auto", 1, 0), (2, "one string", 0, 0), (3, "all strings", 1, 1)):
+        run = Run(program, path, 256, strum=mode)
+        in_range(f"strum {name}", run)
+        reading = [v for t, v in run.strums if at + 0.5 <= t < 2.0]
+        off = {s: max((abs(v[f"cents_{s}"] - c - stretch) for v in reading), default=math.inf)
+               for s, c in detunes.items() if c is not None}
+        check(f"strum {name}: every string played within 1 c of its detune from 0.5 s after the strum",
+              reading and all(all(v[f"heard_{s}"] == 1 for s, c in detunes.items() if c is not None) for v in reading)
+              and all(e < 1.0 for e in off.values()), f"worst {off}")
+        check(f"strum {name}: D3, not played, not heard; no string 7 on a guitar; the guitar's tuning read",
+              reading and all(v["heard_4"] == 0 and v["cents_4"] == 0 and v["heard_7"] == 0
+                              and v["strum_tuning"] == 1 for v in reading), reading[:1])
+        late = [v for t, v in run.strums if t >= 2.8]
+        check(f"strum {name}: all strings {'on' if during else 'off'} through the strum, "
+              f"{'on' if after else 'off'} with D3 alone, which reads heard",
+              reading and late and all(v["show_all"] == during for v in reading)
+              and late[-1]["show_all"] == after and late[-1]["heard_4"] == 1 and late[-1]["heard_6"] == 0,
+              f"{reading[-1:]} {late[-1:]}")
+    run = Run(program, path, 256)
+    check("strum off (the default): every strum output 0", run.strums and all(
+        all(x == 0 for x in v.values()) for _, v in run.strums), run.strums[-1:])
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -67,8 +131,11 @@ def main():
             failures.append(what)
 
     def in_range(what, run):
+        # Every control output of the description is watched.
+        outputs = 7 + 2 + 2 * sum(1 for s in run.units if s.startswith("heard_"))
         check(f"{what}: every output in its declared range, no allocation in run()",
-              run.healthy() and len(run.ranges) == 7 and not run.outside(), f"{run.outside()} {run.lines[-7:]} {run.err}")
+              run.healthy() and len(run.ranges) == outputs and not run.outside(),
+              f"{run.outside()} {run.lines[-7:]} {run.err}")
 
     with tempfile.TemporaryDirectory() as directory:
         def wav(name, samples, rate=48000):
@@ -176,6 +243,8 @@ def main():
             high = run.ranges.get("level", [0, math.nan])[1]
             check(f"{name}: the level reads {level:.2f} dB", run.healthy() and abs(high - level) < 0.05,
                   f"{run.ranges} {run.err}")
+
+        strum_rows(program, directory, check, in_range)
 
         # The engine's rates, lowest and highest.
         for rate in (8000, 96000, 384000):
