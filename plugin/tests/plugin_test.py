@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 import audio  # tests/support, on PYTHONPATH
+import strum_sound
 
 UNITS = "http://lv2plug.in/ns/extensions/units#"
 
@@ -63,43 +64,20 @@ class Run:
 
 
 def strum_rows(program, directory, check, in_range):
-    """A guitar strum of stretched plucks (B = 1e-4), down, 12 ms apart,
-    the strings detuned by known cents and D3 not played, ringing 2 s;
-    then D3 alone.  From 0.5 s after the strum to its end each string
-    played reads within 1 c of its fundamental partial and D3 not heard;
-    "all strings" is on through the strum and, in auto, off once D3
-    sounds alone."""
-    try:
-        import numpy
-    except ImportError:
+    """The strum of strum_sound.py: from 0.5 s after the strum to its end
+    each string played reads within 1 c of its fundamental partial and D3
+    not heard; "all strings" is on through the strum and, in auto, off
+    once D3 sounds alone."""
+    path = os.path.join(directory, "strum.wav")
+    if not strum_sound.write(path):
         print("skipped: the strum rows need numpy (Debian: python3-numpy)")
         return
-    rate, b, at, gap = 48000, 1e-4, 0.1, 0.012
-    detunes = {6: -20, 5: 30, 4: None, 3: 10, 2: 15, 1: -30}  # string: cents, None for not played
-    notes = {6: 40, 5: 45, 4: 50, 3: 55, 2: 59, 1: 64}
-
-    def pluck(f0, seconds):
-        t = numpy.arange(int(seconds * rate)) / rate
-        out = numpy.zeros_like(t)
-        for n in range(1, int(4000 / f0) + 1):
-            out += 0.05 / n * numpy.exp(-(1 + 0.4 * n) * t) * numpy.sin(
-                2 * numpy.pi * n * f0 * math.sqrt(1 + b * n * n) * t + 0.9 * n)
-        return out
-
-    strum = numpy.zeros(int(2.0 * rate))
-    for order, string in enumerate(s for s in (6, 5, 4, 3, 2, 1) if detunes[s] is not None):
-        start = int((at + gap * order) * rate)
-        strum[start:] += pluck(audio.hz_of(notes[string], detunes[string]), 2.0 - start / rate)[:len(strum) - start]
-    alone = pluck(audio.hz_of(notes[4]), 1.5)
-    path = os.path.join(directory, "strum.wav")
-    audio.write_float_wav(path, numpy.concatenate([strum, alone]).astype(numpy.float32).tolist(), rate)
-    # The fundamental partial lies sqrt(1 + B) above the string's f0.
-    stretch = 1200 * math.log2(math.sqrt(1 + b))
+    at, detunes, stretch = strum_sound.AT, strum_sound.DETUNES, strum_sound.STRETCH
     # (strum port, "all strings" through the strum, then with D3 alone).
     for mode, name, during, after in ((1, "auto", 1, 0), (2, "one string", 0, 0), (3, "all strings", 1, 1)):
         run = Run(program, path, 256, strum=mode)
         in_range(f"strum {name}", run)
-        reading = [v for t, v in run.strums if at + 0.5 <= t < 2.0]
+        reading = [v for t, v in run.strums if at + 0.5 <= t < strum_sound.STRUM_ENDS]
         off = {s: max((abs(v[f"cents_{s}"] - c - stretch) for v in reading), default=math.inf)
                for s, c in detunes.items() if c is not None}
         check(f"strum {name}: every string played within 1 c of its detune from 0.5 s after the strum",
@@ -108,7 +86,7 @@ def strum_rows(program, directory, check, in_range):
         check(f"strum {name}: D3, not played, not heard; no string 7 on a guitar; the guitar's tuning read",
               reading and all(v["heard_4"] == 0 and v["cents_4"] == 0 and v["heard_7"] == 0
                               and v["strum_tuning"] == 1 for v in reading), reading[:1])
-        late = [v for t, v in run.strums if t >= 2.8]
+        late = [v for t, v in run.strums if t >= strum_sound.STRUM_ENDS + 0.8]
         check(f"strum {name}: all strings {'on' if during else 'off'} through the strum, "
               f"{'on' if after else 'off'} with D3 alone, which reads heard",
               reading and late and all(v["show_all"] == during for v in reading)
