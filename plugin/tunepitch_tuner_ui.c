@@ -107,7 +107,8 @@ typedef struct {
     float a4, mute, transpose, flats;
     float frequency, note, cents, level, string, target, tuned;
     /* Strum mode: the tuning read (0 for none), whether all strings show,
-     * and each string's cents and heard flag by the players' numbers. */
+     * and each string's cents (NaN for none: not heard either) and heard
+     * flag by the players' numbers. */
     float strumTuning, showAll;
     float stringCents[TUNEPITCH_TUNING_MAX_STRINGS], stringHeard[TUNEPITCH_TUNING_MAX_STRINGS];
     int focus, dirty, focused;
@@ -148,6 +149,9 @@ static const TunepitchTuning *strumStrings(const Ui *ui) {
     const TunepitchTuningPreset *preset = tunepitchTuningPreset((size_t)ui->strumTuning - 1);
     return preset != NULL ? &preset->strings : NULL;
 }
+
+/* String `n` (from 1) is heard, with a reading. */
+static int heardString(const Ui *ui, int n) { return ui->stringHeard[n - 1] > 0.0f && !isnan(ui->stringCents[n - 1]); }
 
 static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f && !isnan(ui->cents); }
 
@@ -319,7 +323,7 @@ static void describe(const Ui *ui, const char *name, const char *target, char *o
         for (int n = strings->count; n >= 1 && at < size; --n) {
             char note[TUNEPITCH_TUNER_NAME_SIZE], cents[16] = "--";
             spell(strings->notes[strings->count - n], ui->flats > 0.0f, note);
-            if (ui->stringHeard[n - 1] > 0.0f) snprintf(cents, sizeof cents, "%+.1f", ui->stringCents[n - 1]);
+            if (heardString(ui, n)) snprintf(cents, sizeof cents, "%+.1f", ui->stringCents[n - 1]);
             at += (size_t)snprintf(out + at, size - at, " %d:%s:%s", n, note, cents);
         }
         if (at < size)
@@ -407,7 +411,7 @@ static void needleColour(cairo_t *cr, double cents) {
 static void drawStrings(cairo_t *cr, const Ui *ui, const TunepitchTuning *strings, Box b, double unit) {
     const double column = b.w / strings->count;
     for (int n = strings->count; n >= 1; --n) {
-        const int heard = ui->stringHeard[n - 1] > 0.0f;
+        const int heard = heardString(ui, n);
         const double cents = ui->stringCents[n - 1];
         const double x = b.x + column * (strings->count - n), cx = x + column / 2, w = column * 0.8;
         char text[TUNEPITCH_TUNER_NAME_SIZE + 16];
@@ -838,7 +842,7 @@ static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_
                 const uint32_t n = (port - PORT_STRINGS) / 2;
                 if ((port - PORT_STRINGS) % 2 == 0)
                     ui->stringCents[n] = clampControl(value, -(float)TUNEPITCH_PLUGIN_STRUM_CENTS,
-                                                      (float)TUNEPITCH_PLUGIN_STRUM_CENTS, 0.0f);
+                                                      (float)TUNEPITCH_PLUGIN_STRUM_CENTS, NAN);
                 else
                     ui->stringHeard[n] = value > 0.0f ? 1.0f : 0.0f;
                 break;
