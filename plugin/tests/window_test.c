@@ -207,7 +207,7 @@ static int drawn(void) {
         static const float cents[] = {-30.0f, 15.0f, 10.0f, 0.0f, 30.0f, -20.0f};
         for (int n = 1; n <= 6; ++n) {
             held[STRING_CENTS(n)] = cents[n - 1];
-            held[STRING_HEARD(n)] = n != 4;
+            held[STRING_HEARD(n)] = n != 4 ? 1.0f : 0.0f;
         }
         for (uint32_t port = PORT_A4; port < PORT_COUNT; ++port) send(ui, port, held[port]);
         send(ui, strumRows[i].port, strumRows[i].value);
