@@ -92,6 +92,11 @@ def strum_rows(program, directory, check, in_range):
               reading and late and all(v["show_all"] == during for v in reading)
               and late[-1]["show_all"] == after and late[-1]["heard_4"] == 1 and late[-1]["heard_6"] == 0,
               f"{reading[-1:]} {late[-1:]}")
+    # The instrument's tuning, not the guitar's: a bass (the table's 11th) has four strings.
+    run = Run(program, path, 256, strum=1, instrument=11)
+    in_range("strum over a bass", run)
+    check("strum over a bass: its tuning read, no string 5", run.strums and all(
+        v["strum_tuning"] == 11 and v["heard_5"] == 0 for _, v in run.strums), run.strums[-1:])
     run = Run(program, path, 256)
     check("strum off (the default): every strum output 0", run.strums and all(
         all(x == 0 for x in v.values()) for _, v in run.strums), run.strums[-1:])
