@@ -4,9 +4,11 @@
  * while muted, as a tuner pedal mutes while tuning), and the tuner
  * engine's display and the input's level on control outputs; with an
  * instrument from the engine's table, the cents are against the nearest
- * string, and with a temperament against its pitches.  The library and
- * the engine are linked in; run() does no allocation, locking, system
- * call or I/O.
+ * string, and with a temperament against its pitches.  In strum mode the
+ * strum engine reads every string of the instrument's tuning (a guitar's
+ * standard one without an instrument) beside it, onto a pair of outputs a
+ * string.  The library and the engine are linked in; run() does no
+ * allocation, locking, system call or I/O.
  */
 #include <math.h>
 #include <stdint.h>
@@ -16,6 +18,7 @@
 #include <lv2/core/lv2.h>
 
 #include "tunepitch.h"
+#include "tunepitch_strum.h"
 #include "tunepitch_tuner.h"
 #include "tunepitch_tuner_ports.h"
 
@@ -24,7 +27,8 @@
  * frequency, or of a note outside MIDI, shows as no note; the level is RMS
  * dBFS from digital silence up to full scale. */
 #if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB) || \
-    !defined(TUNEPITCH_PLUGIN_MAX_AWAY) || !defined(TUNEPITCH_PLUGIN_MIN_IN_TUNE)
+    !defined(TUNEPITCH_PLUGIN_MAX_AWAY) || !defined(TUNEPITCH_PLUGIN_MIN_IN_TUNE) ||                               \
+    !defined(TUNEPITCH_PLUGIN_STRUM_CENTS)
 #  error "the plugin's ranges come from plugin/CMakeLists.txt"
 #endif
 #define SILENCE_DB ((float)TUNEPITCH_PLUGIN_MIN_DB)
@@ -32,8 +36,19 @@
 
 #define PARTS 8
 
+/* The strum engine takes its tuning at creation, which allocates: so
+ * instantiate makes a reader for each entry of the table of tunings (each
+ * a few tens of kilobytes), and run() only picks one. */
+#define MAX_PRESETS 64
+
 typedef struct {
     TunepitchTuner *tuner;
+    TunepitchStrum *strums[MAX_PRESETS];
+    size_t presets, fallback; /* readers made; the entry read without an instrument */
+    int strumChoice;          /* the strum port's, as last applied; -1 before the first run */
+    size_t reading;           /* the reader in use while strum mode is on */
+    const float *strum;
+    float *showAll, *strumTuning, *strings[2 * TUNEPITCH_TUNING_MAX_STRINGS];
     const float *in;
     float *out;
     const float *a4, *mute, *transpose, *flats, *instrument, *temperament, *key, *inTuneCents;
@@ -80,6 +95,26 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
         free(p);
         return NULL;
     }
+    /* Every entry's reader, or none: a plugin whose strum port fails on
+     * one tuning would be a trap. */
+    p->presets = tunepitchTuningPresetCount();
+    const TunepitchTuningPreset *guitar = tunepitchTuningFind("guitar", NULL);
+    if (p->presets > MAX_PRESETS || guitar == NULL) {
+        tunepitchTunerDestroy(p->tuner);
+        free(p);
+        return NULL;
+    }
+    p->fallback = (size_t)(guitar - tunepitchTuningPreset(0));
+    for (size_t i = 0; i < p->presets; ++i) {
+        p->strums[i] = tunepitchStrumCreate(rate, &tunepitchTuningPreset(i)->strings);
+        if (p->strums[i] == NULL) {
+            for (size_t k = 0; k < i; ++k) tunepitchStrumDestroy(p->strums[k]);
+            tunepitchTunerDestroy(p->tuner);
+            free(p);
+            return NULL;
+        }
+    }
+    p->strumChoice = -1;
     p->reference = 440.0f;
     p->spelling = p->preset = p->kind = p->tonic = -1;
     p->range = (float)TUNEPITCH_TUNER_IN_TUNE_CENTS;
@@ -147,7 +182,17 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
         case PORT_IN_TUNE:
             p->inTune = data;
             break;
+        case PORT_STRUM:
+            p->strum = data;
+            break;
+        case PORT_SHOW_ALL:
+            p->showAll = data;
+            break;
+        case PORT_STRUM_TUNING:
+            p->strumTuning = data;
+            break;
         default:
+            if (port >= PORT_STRINGS && port < PORT_COUNT) p->strings[port - PORT_STRINGS] = data;
             break;
     }
 }
@@ -156,6 +201,7 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
 static void activate(LV2_Handle instance) {
     Plugin *p = instance;
     tunepitchTunerReset(p->tuner);
+    tunepitchStrumReset(p->strums[p->reading]);
     p->brokenFrames = 0;
     memset(p->parts, 0, sizeof p->parts);
     p->squares = 0.0;
@@ -213,10 +259,42 @@ static void applySettings(Plugin *p) {
         p->kind = kind;
         p->tonic = tonic;
     }
+    /* Strum mode over the instrument's tuning, the reader chosen afresh
+     * (and forgetting what it heard before) when either changes. */
+    const int strum = choice(p->strum, STRUM_CHOICES - 1, p->strumChoice);
+    const size_t reading = preset > 0 ? (size_t)preset - 1 : p->fallback;
+    if (strum != STRUM_OFF && (reading != p->reading || p->strumChoice <= STRUM_OFF)) {
+        p->reading = reading;
+        tunepitchStrumReset(p->strums[reading]);
+        tunepitchStrumSetReference(p->strums[reading], p->reference);
+        tunepitchStrumSetMode(p->strums[reading], strum - 1);
+    } else if (strum != STRUM_OFF && strum != p->strumChoice) {
+        tunepitchStrumSetMode(p->strums[reading], strum - 1);
+    }
+    p->strumChoice = strum;
     if (p->inTuneCents != NULL) {
         const float range = clampControl(*p->inTuneCents, (float)TUNEPITCH_PLUGIN_MIN_IN_TUNE,
                                          (float)TUNEPITCH_TUNER_MAX_IN_TUNE_CENTS, p->range);
         if (range != p->range && tunepitchTunerSetInTune(p->tuner, range)) p->range = range;
+    }
+}
+
+/* The strum outputs: off, every string not heard; else each string's
+ * cents (clamped to the port's range, 0 when not heard) and its heard
+ * toggle, by the players' numbers. */
+static void writeStrings(Plugin *p) {
+    const int on = p->strumChoice != STRUM_OFF;
+    const TunepitchStrumDisplay *d = on ? tunepitchStrumDisplay(p->strums[p->reading]) : NULL;
+    if (p->showAll != NULL) *p->showAll = on && d->showAll ? 1.0f : 0.0f;
+    if (p->strumTuning != NULL) *p->strumTuning = on ? (float)(p->reading + 1) : 0.0f;
+    for (int n = 1; n <= TUNEPITCH_TUNING_MAX_STRINGS; ++n) {
+        const TunepitchStrumString *s = on && n <= d->count ? &d->strings[d->count - n] : NULL;
+        const int heard = s != NULL && s->sounding;
+        float *cents = p->strings[STRING_CENTS(n) - PORT_STRINGS], *flag = p->strings[STRING_HEARD(n) - PORT_STRINGS];
+        if (cents != NULL)
+            *cents =
+                heard ? (float)fmax(-TUNEPITCH_PLUGIN_STRUM_CENTS, fmin(TUNEPITCH_PLUGIN_STRUM_CENTS, s->cents)) : 0.0f;
+        if (flag != NULL) *flag = heard ? 1.0f : 0.0f;
     }
 }
 
@@ -228,7 +306,10 @@ static void run(LV2_Handle instance, uint32_t frames) {
     if (p->a4 != NULL) {
         const float a4 =
             clampControl(*p->a4, (float)TUNEPITCH_TUNER_MIN_A4, (float)TUNEPITCH_TUNER_MAX_A4, p->reference);
-        if (a4 != p->reference && tunepitchTunerSetReference(p->tuner, a4)) p->reference = a4;
+        if (a4 != p->reference && tunepitchTunerSetReference(p->tuner, a4)) {
+            p->reference = a4;
+            tunepitchStrumSetReference(p->strums[p->reading], a4);
+        }
     }
     if (p->transpose != NULL) {
         const float semitones = roundf(clampControl(*p->transpose, TUNEPITCH_TUNER_MIN_TRANSPOSE,
@@ -252,6 +333,7 @@ static void run(LV2_Handle instance, uint32_t frames) {
         else
             p->brokenFrames = p->brokenFrames > frames ? p->brokenFrames - frames : 0;
         tunepitchTunerProcess(p->tuner, p->in, frames);
+        if (p->strumChoice != STRUM_OFF) tunepitchStrumProcess(p->strums[p->reading], p->in, frames);
     }
     if (p->out != NULL && frames > 0) {
         /* A toggle is on above 0 (NaN is not, so the audio passes); hosts
@@ -274,12 +356,14 @@ static void run(LV2_Handle instance, uint32_t frames) {
     if (p->target != NULL) *p->target = shown && d->targetHz <= TUNEPITCH_PLUGIN_MAX_HZ ? (float)d->targetHz : 0.0f;
     if (p->inTune != NULL) *p->inTune = shown && d->inTune ? 1.0f : 0.0f;
     if (p->level != NULL) *p->level = p->brokenFrames > 0 ? FULL_SCALE_DB : p->levelDb;
+    writeStrings(p);
 }
 
 /* Instantiation class: frees what instantiate made. */
 static void cleanup(LV2_Handle instance) {
     Plugin *p = instance;
     tunepitchTunerDestroy(p->tuner);
+    for (size_t i = 0; i < p->presets; ++i) tunepitchStrumDestroy(p->strums[i]);
     free(p);
 }
 

@@ -8,6 +8,8 @@
 #define TUNEPITCH_TUNER_URI "urn:tunepitch:tuner"
 #define TUNEPITCH_TUNER_UI_URI "urn:tunepitch:tuner#ui"
 
+#include "tuning.h"
+
 enum {
     PORT_IN,
     PORT_OUT,
@@ -26,7 +28,19 @@ enum {
     PORT_STRING,
     PORT_TARGET,
     PORT_IN_TUNE,
-    PORT_COUNT
+    PORT_STRUM,
+    PORT_SHOW_ALL,
+    PORT_STRUM_TUNING,
+    /* Then a pair a string, as players count them from 1: its cents, then
+     * whether it is heard (STRING_CENTS(n), STRING_HEARD(n)). */
+    PORT_STRINGS,
+    PORT_COUNT = PORT_STRINGS + 2 * TUNEPITCH_TUNING_MAX_STRINGS
 };
+#define STRING_CENTS(n) (PORT_STRINGS + 2 * ((n)-1))
+#define STRING_HEARD(n) (STRING_CENTS(n) + 1)
+
+/* The strum port's choices, each the strum engine's mode plus one: 0
+ * leaves strum mode off. */
+enum { STRUM_OFF, STRUM_CHOICE_AUTO, STRUM_CHOICE_ONE, STRUM_CHOICE_ALL, STRUM_CHOICES };
 
 #endif /* TUNEPITCH_TUNER_PORTS_H */

@@ -7,9 +7,12 @@
  * the engine's cents range, a strobe that turns with the cents (a tenth
  * of a cent still moves it), the measured Hz, a level meter, and the
  * reference pitch, transposition and mute as controls for the mouse and
- * the keyboard.  It reads the plugin's outputs from
- * port_event, which only stores them, each moved into its port's range,
- * and draws from the host's idle calls.
+ * the keyboard.  While strum mode shows all strings it draws a needle for
+ * each string instead, with its number, target and cents, greyed while
+ * the string is not heard, and goes back to the one-note display when the
+ * plugin does.  It reads the plugin's outputs from port_event, which only
+ * stores them, each moved into its port's range, and draws from the
+ * host's idle calls.
  *
  * It draws into a cairo image surface and puts that into its window with
  * XPutImage: cairo's xlib surfaces keep per-connection caches that
@@ -43,7 +46,7 @@
 #include "tunepitch_tuner_ports.h"
 
 #if !defined(TUNEPITCH_PLUGIN_MAX_HZ) || !defined(TUNEPITCH_PLUGIN_MIN_DB) || !defined(TUNEPITCH_PLUGIN_MAX_DB) || \
-    !defined(TUNEPITCH_PLUGIN_MAX_AWAY)
+    !defined(TUNEPITCH_PLUGIN_MAX_AWAY) || !defined(TUNEPITCH_PLUGIN_STRUM_CENTS)
 #  error "the plugin's ranges come from plugin/CMakeLists.txt"
 #endif
 
@@ -69,6 +72,9 @@
 #define STROBE_TOP (STROBE_MAX_STEP * 15.0)
 #define STROBE_STRIPES 16
 #define PI 3.14159265358979323846
+/* A string's needle spans this many cents either way; a string further
+ * off rests at the end, its cents written below. */
+#define STRING_SCALE_CENTS 50.0
 
 enum { FOCUS_A4, FOCUS_TRANSPOSE, FOCUS_MUTE, FOCUS_COUNT };
 
@@ -100,12 +106,17 @@ typedef struct {
      * its port's range: a note of -1 is none, a level of NaN unknown. */
     float a4, mute, transpose, flats;
     float frequency, note, cents, level, string, target, tuned;
+    /* Strum mode: the tuning read (0 for none), whether all strings show,
+     * and each string's cents (NaN for none: not heard either) and heard
+     * flag by the players' numbers. */
+    float strumTuning, showAll;
+    float stringCents[TUNEPITCH_TUNING_MAX_STRINGS], stringHeard[TUNEPITCH_TUNING_MAX_STRINGS];
     int focus, dirty, focused;
     int gone;      /* the window was destroyed with its parent */
     double strobe; /* phase in periods of the pattern, 0 to 1 */
     struct timespec last;
     char record[4096];
-    char recorded[192];
+    char recorded[384];
 } Ui;
 
 static Layout layoutOf(double w, double h) {
@@ -131,6 +142,16 @@ static Layout layoutOf(double w, double h) {
 }
 
 static int inside(Box b, double x, double y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
+
+/* The tuning whose strings are drawn, or NULL for the one-note display. */
+static const TunepitchTuning *strumStrings(const Ui *ui) {
+    if (!(ui->showAll > 0.0f) || !(ui->strumTuning >= 1.0f)) return NULL;
+    const TunepitchTuningPreset *preset = tunepitchTuningPreset((size_t)ui->strumTuning - 1);
+    return preset != NULL ? &preset->strings : NULL;
+}
+
+/* String `n` (from 1) is heard, with a reading. */
+static int heardString(const Ui *ui, int n) { return ui->stringHeard[n - 1] > 0.0f && !isnan(ui->stringCents[n - 1]); }
 
 static int sounding(const Ui *ui) { return ui->note >= 0.0f && ui->frequency > 0.0f && !isnan(ui->cents); }
 
@@ -295,7 +316,20 @@ static void drawButton(cairo_t *cr, Box b, const char *label, double size) {
 static void describe(const Ui *ui, const char *name, const char *target, char *out, size_t size) {
     char level[16] = "--";
     if (!isnan(ui->level)) snprintf(level, sizeof level, "%.0f", ui->level);
-    if (sounding(ui))
+    const TunepitchTuning *strings = strumStrings(ui);
+    if (strings != NULL) {
+        /* Each string as NUMBER:TARGET:CENTS, "--" not heard. */
+        size_t at = (size_t)snprintf(out, size, "strings");
+        for (int n = strings->count; n >= 1 && at < size; --n) {
+            char note[TUNEPITCH_TUNER_NAME_SIZE], cents[16] = "--";
+            spell(strings->notes[strings->count - n], ui->flats > 0.0f, note);
+            if (heardString(ui, n)) snprintf(cents, sizeof cents, "%+.1f", ui->stringCents[n - 1]);
+            at += (size_t)snprintf(out + at, size - at, " %d:%s:%s", n, note, cents);
+        }
+        if (at < size)
+            snprintf(out + at, size - at, " a4 %.1f transpose %d mute %d level %s size %dx%d", ui->a4,
+                     (int)ui->transpose, ui->mute > 0.0f, level, ui->width, ui->height);
+    } else if (sounding(ui))
         snprintf(out, size,
                  "note %s hz %.2f cents %+.1f target %s %.2f string %d tuned %d a4 %.1f transpose %d mute %d level %s "
                  "size %dx%d",
@@ -358,6 +392,79 @@ static int destroyed(Ui *ui) {
     return ui->gone;
 }
 
+/* The needle's colour at `cents` from the target, as the one-note
+ * meter's. */
+static void needleColour(cairo_t *cr, double cents) {
+    const double off = fabs(cents);
+    if (off < 2)
+        cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
+    else if (off < 10)
+        cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
+    else
+        cairo_set_source_rgb(cr, 0.95, 0.35, 0.3);
+}
+
+/* Every string of `strings` in a column of its own, thickest on the left
+ * as a player looks down at the neck: its number, its target's name, a
+ * vertical scale whose needle rises when sharp, and its cents; grey, with
+ * no needle, while it is not heard. */
+static void drawStrings(cairo_t *cr, const Ui *ui, const TunepitchTuning *strings, Box b, double unit) {
+    const double column = b.w / strings->count;
+    for (int n = strings->count; n >= 1; --n) {
+        const int heard = heardString(ui, n);
+        const double cents = ui->stringCents[n - 1];
+        const double x = b.x + column * (strings->count - n), cx = x + column / 2, w = column * 0.8;
+        char text[TUNEPITCH_TUNER_NAME_SIZE + 16];
+        cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_source_rgb(cr, 0.55, 0.55, 0.6);
+        snprintf(text, sizeof text, "%d", n);
+        textIn(cr, text, unit * 0.55, cx, b.y + unit * 0.35, w);
+        cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        if (heard)
+            cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
+        else
+            cairo_set_source_rgb(cr, 0.4, 0.4, 0.45);
+        spell(strings->notes[strings->count - n], ui->flats > 0.0f, text);
+        textIn(cr, text, unit * 0.9, cx, b.y + unit * 1.15, w);
+        /* The scale: a dark bar, a tick at 0 and every 10 cents. */
+        const Box scale = {cx - w * 0.3, b.y + unit * 1.8, w * 0.6, b.h - unit * 2.7};
+        cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
+        cairo_rectangle(cr, scale.x, scale.y, scale.w, scale.h);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 1.0);
+        for (int c = -40; c <= 40; c += 10) {
+            const double y = scale.y + scale.h * (0.5 - c / (2.0 * STRING_SCALE_CENTS));
+            if (c == 0)
+                cairo_set_source_rgb(cr, 0.3, 0.9, 0.4);
+            else
+                cairo_set_source_rgb(cr, 0.35, 0.35, 0.4);
+            const double inset = c == 0 ? 0.0 : scale.w * 0.3;
+            cairo_move_to(cr, scale.x + inset, floor(y) + 0.5);
+            cairo_line_to(cr, scale.x + scale.w - inset, floor(y) + 0.5);
+            cairo_stroke(cr);
+        }
+        cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        if (heard) {
+            const double shown = fmax(-STRING_SCALE_CENTS, fmin(STRING_SCALE_CENTS, cents));
+            const double y = scale.y + scale.h * (0.5 - shown / (2.0 * STRING_SCALE_CENTS));
+            needleColour(cr, cents);
+            cairo_set_line_width(cr, fmax(2.0, unit / 6));
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_move_to(cr, scale.x - w * 0.1, y);
+            cairo_line_to(cr, scale.x + scale.w + w * 0.1, y);
+            cairo_stroke(cr);
+            snprintf(text, sizeof text, "%+.1f", cents);
+            cairo_set_source_rgb(cr, 0.85, 0.85, 0.9);
+        } else {
+            snprintf(text, sizeof text, "--");
+            cairo_set_source_rgb(cr, 0.4, 0.4, 0.45);
+        }
+        textIn(cr, text, unit * 0.55, cx, b.y + b.h - unit * 0.4, w);
+    }
+}
+
+static void finish(Ui *ui, cairo_t *cr, const Layout *layout, const char *name, const char *target);
+
 static void draw(Ui *ui) {
     if (ui->surface == NULL || ui->gone) return;
     const Layout l = layoutOf(ui->width, ui->height);
@@ -365,6 +472,16 @@ static void draw(Ui *ui) {
     cairo_set_source_rgb(cr, 0.07, 0.07, 0.09);
     cairo_paint(cr);
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    const TunepitchTuning *strings = strumStrings(ui);
+    char name[TUNEPITCH_TUNER_NAME_SIZE] = "", target[TUNEPITCH_TUNER_NAME_SIZE] = "--";
+    char text[96];
+    if (strings != NULL) {
+        /* Every string, over the meter, the strobe, the name and the readout. */
+        const Box all = {l.meter.x, l.meter.y, l.meter.w, l.readout.y + l.readout.h - l.meter.y};
+        drawStrings(cr, ui, strings, all, l.unit);
+        finish(ui, cr, &l, name, target);
+        return;
+    }
     drawMeter(cr, ui, l.meter);
     drawStrobe(cr, ui, l.strobe);
 
@@ -373,7 +490,6 @@ static void draw(Ui *ui) {
      * target's is the large one: with an instrument a string far off still
      * shows its own note, so the peg is turned the right way. */
     const int on = sounding(ui);
-    char name[TUNEPITCH_TUNER_NAME_SIZE] = "", target[TUNEPITCH_TUNER_NAME_SIZE] = "--";
     if (on) {
         spell((int)ui->note, ui->flats > 0.0f, name);
         spell(targetNote(ui), ui->flats > 0.0f, target);
@@ -412,7 +528,6 @@ static void draw(Ui *ui) {
         textAt(cr, "no note", l.name.h * 0.45, l.name.x + l.name.w / 2, l.name.y + l.name.h / 2);
     }
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    char text[96];
     if (on) {
         /* The sounding note's own name too where it is not the target's. */
         if (ui->target > 0.0f && strcmp(name, target) != 0)
@@ -425,6 +540,14 @@ static void draw(Ui *ui) {
         cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
     }
     textAt(cr, text, l.readout.h * 0.8, l.readout.x + l.readout.w / 2, l.readout.y + l.readout.h / 2);
+    finish(ui, cr, &l, name, target);
+}
+
+/* The level bar and the controls, under either display; then the drawing
+ * put into the window, and recorded. */
+static void finish(Ui *ui, cairo_t *cr, const Layout *layout, const char *name, const char *target) {
+    const Layout l = *layout;
+    char text[96];
     drawLevel(cr, ui, l.level, l.unit);
 
     for (int i = 0; i < FOCUS_COUNT; ++i) {
@@ -707,7 +830,23 @@ static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_
         case PORT_LEVEL:
             ui->level = clampControl(value, (float)TUNEPITCH_PLUGIN_MIN_DB, (float)TUNEPITCH_PLUGIN_MAX_DB, NAN);
             break;
+        case PORT_SHOW_ALL:
+            ui->showAll = value > 0.0f ? 1.0f : 0.0f;
+            break;
+        case PORT_STRUM_TUNING:
+            /* A tuning not in the table is none: the one-note display. */
+            ui->strumTuning = value >= 1.0f && value <= (float)tunepitchTuningPresetCount() ? roundf(value) : 0.0f;
+            break;
         default:
+            if (port >= PORT_STRINGS && port < PORT_COUNT) {
+                const uint32_t n = (port - PORT_STRINGS) / 2;
+                if ((port - PORT_STRINGS) % 2 == 0)
+                    ui->stringCents[n] = clampControl(value, -(float)TUNEPITCH_PLUGIN_STRUM_CENTS,
+                                                      (float)TUNEPITCH_PLUGIN_STRUM_CENTS, NAN);
+                else
+                    ui->stringHeard[n] = value > 0.0f ? 1.0f : 0.0f;
+                break;
+            }
             return;
     }
     ui->dirty = 1;

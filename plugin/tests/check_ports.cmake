@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The description's ports are those of the last line of plugin/ports.txt,
 # whose versions rise, each even and at least 2: a change of ports with no
-# new version fails here.  cmake -DPORTS=ports.txt -DDESCRIPTION=tunepitch-tuner.ttl.in -P this.
+# new version fails here.  cmake -DPORTS=ports.txt -DDESCRIPTION=tunepitch-tuner.ttl -P this (the built one).
 file(READ ${DESCRIPTION} text)
 # Turtle's semicolons would split CMake's lists.
 string(REPLACE ";" "," text "${text}")

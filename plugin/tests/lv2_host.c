@@ -10,7 +10,10 @@
  * which must be none, and the processor time spent in run().  For every
  * control port it prints the unit the description gives, and for every
  * output the lowest and highest value seen beside its declared range:
- * "range SYMBOL LOW HIGH MINIMUM MAXIMUM".
+ * "range SYMBOL LOW HIGH MINIMUM MAXIMUM".  The other outputs (strum
+ * mode's) are connected too, and each block after which one of them
+ * changed prints a line of them all: "strum SECONDS SYMBOL=VALUE...",
+ * SECONDS the audio up to the block's end.
  *
  *   lv2_host FILE BLOCK A4 MUTE [TRANSPOSE [SYMBOL=VALUE...]]
  *
@@ -37,6 +40,7 @@ static int watching, allocations;
 void onAllocatorCall(void) { allocations += watching; }
 
 #define MAX_BLOCK 8192
+#define MAX_OUTPUTS 128
 
 static int compareFloats(const void *a, const void *b) {
     const float x = *(const float *)a, y = *(const float *)b;
@@ -107,7 +111,17 @@ int main(int argc, char **argv) {
         *equals = '\0';
         settings[given] = strtof(equals + 1, NULL);
     }
-    float low[OUTPUTS], high[OUTPUTS], minimum[OUTPUTS], maximum[OUTPUTS];
+    /* Every control output: the ones above, then the others. */
+    float low[MAX_OUTPUTS], high[MAX_OUTPUTS], minimum[MAX_OUTPUTS], maximum[MAX_OUTPUTS], others[MAX_OUTPUTS];
+    const char *outSymbols[MAX_OUTPUTS];
+    const float *outValues[MAX_OUTPUTS];
+    int outputs = OUTPUTS;
+    for (int i = 0; i < OUTPUTS; ++i) {
+        outSymbols[i] = symbols[i];
+        outValues[i] = data[i];
+    }
+    LilvNode *controlClass = lilv_new_uri(world, LILV_URI_CONTROL_PORT);
+    LilvNode *outputClass = lilv_new_uri(world, LILV_URI_OUTPUT_PORT);
     LilvNode *unitPredicate = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit");
     for (int i = 0; i < PORTS; ++i) {
         LilvNode *symbol = lilv_new_string(world, symbols[i]);
@@ -118,17 +132,39 @@ int main(int argc, char **argv) {
             return 1;
         }
         lilv_instance_connect_port(instance, lilv_port_get_index(plugin, port), data[i]);
-        if (i < OUTPUTS) {
-            LilvNode *lo = NULL, *hi = NULL;
-            lilv_port_get_range(plugin, port, NULL, &lo, &hi);
-            minimum[i] = lo != NULL ? lilv_node_as_float(lo) : NAN;
-            maximum[i] = hi != NULL ? lilv_node_as_float(hi) : NAN;
-            lilv_node_free(lo);
-            lilv_node_free(hi);
-            low[i] = INFINITY;
-            high[i] = -INFINITY;
-        }
     }
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
+        const LilvPort *port = lilv_plugin_get_port_by_index(plugin, i);
+        if (!lilv_port_is_a(plugin, port, controlClass) || !lilv_port_is_a(plugin, port, outputClass)) continue;
+        const char *symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+        int known = 0;
+        for (int k = 0; k < OUTPUTS; ++k) known |= strcmp(symbol, symbols[k]) == 0;
+        if (known) continue;
+        if (outputs == MAX_OUTPUTS) {
+            fputs("too many outputs\n", stderr);
+            return 1;
+        }
+        others[outputs] = 0.0f;
+        outSymbols[outputs] = symbol;
+        outValues[outputs] = &others[outputs];
+        lilv_instance_connect_port(instance, i, &others[outputs]);
+        ++outputs;
+    }
+    for (int i = 0; i < outputs; ++i) {
+        LilvNode *symbol = lilv_new_string(world, outSymbols[i]);
+        const LilvPort *port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+        lilv_node_free(symbol);
+        LilvNode *lo = NULL, *hi = NULL;
+        lilv_port_get_range(plugin, port, NULL, &lo, &hi);
+        minimum[i] = lo != NULL ? lilv_node_as_float(lo) : NAN;
+        maximum[i] = hi != NULL ? lilv_node_as_float(hi) : NAN;
+        lilv_node_free(lo);
+        lilv_node_free(hi);
+        low[i] = INFINITY;
+        high[i] = -INFINITY;
+    }
+    lilv_node_free(controlClass);
+    lilv_node_free(outputClass);
     /* Every port's unit and name, connected or not. */
     for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i) {
         const LilvPort *port = lilv_plugin_get_port_by_index(plugin, i);
@@ -161,6 +197,8 @@ int main(int argc, char **argv) {
     int passedThrough = 1;
     double runSeconds = 0.0; /* processor time inside run() */
     unsigned long seed = 1;
+    float shown[MAX_OUTPUTS]; /* the other outputs as last printed */
+    int first = 1;
     for (sf_count_t at = 0; at < info.frames;) {
         seed = seed * 1103515245u + 12345u;
         size_t n = fixedBlock > 0 ? (size_t)fixedBlock : 1 + (size_t)(seed >> 8) % MAX_BLOCK;
@@ -176,8 +214,8 @@ int main(int argc, char **argv) {
         /* Bit for bit, so that NaN passes through as NaN. */
         static const float zeros[MAX_BLOCK];
         if (memcmp(out, mute > 0.0f ? zeros : in, n * sizeof *out) != 0) passedThrough = 0;
-        for (int i = 0; i < OUTPUTS; ++i) {
-            const float value = *(const float *)data[i];
+        for (int i = 0; i < outputs; ++i) {
+            const float value = *outValues[i];
             /* A NaN, outside every range, stays on the record. */
             if (isnan(low[i])) continue;
             if (isnan(value)) {
@@ -188,6 +226,14 @@ int main(int argc, char **argv) {
             if (value > high[i]) high[i] = value;
         }
         at += (sf_count_t)n;
+        if (outputs > OUTPUTS &&
+            (first || memcmp(shown + OUTPUTS, others + OUTPUTS, (size_t)(outputs - OUTPUTS) * sizeof *others) != 0)) {
+            printf("strum %.4f", (double)at / info.samplerate);
+            for (int i = OUTPUTS; i < outputs; ++i) printf(" %s=%g", outSymbols[i], others[i]);
+            putchar('\n');
+            memcpy(shown, others, sizeof shown);
+            first = 0;
+        }
         if (note != held) {
             if (held >= 0.0f && heardCount > 0) printNote(onset, held, heard, heardCount, (size_t)info.frames, tuned);
             held = note;
@@ -204,8 +250,8 @@ int main(int argc, char **argv) {
     }
     if (held >= 0.0f && heardCount > 0) printNote(onset, held, heard, heardCount, (size_t)info.frames, tuned);
     printf("passthrough %s\nallocations in run %d\n", passedThrough ? "ok" : "wrong", allocations);
-    for (int i = 0; i < OUTPUTS; ++i)
-        printf("range %s %.9g %.9g %.9g %.9g\n", symbols[i], low[i], high[i], minimum[i], maximum[i]);
+    for (int i = 0; i < outputs; ++i)
+        printf("range %s %.9g %.9g %.9g %.9g\n", outSymbols[i], low[i], high[i], minimum[i], maximum[i]);
     printf("run seconds %.6f of %.6f\n", runSeconds, (double)info.frames / info.samplerate);
     lilv_instance_deactivate(instance);
     lilv_instance_free(instance);

@@ -7,7 +7,11 @@ in a key, the in-tune mark and its range), the engine's rates, the units, and
 that every output stays in the range the description declares, also at
 amplitude 2, 1e30 and NaN.  Rendered instrument notes (fluidsynth and a
 sound font; those rows are skipped without them) in blocks of many
-lengths must give the notes tunepitch-tune lists, note for note.  No
+lengths must give the notes tunepitch-tune lists, note for note.  Strum
+mode (numpy makes the strum; those rows are skipped without it): a strum
+of stretched plucks, some strings detuned, read on every string's
+outputs within 1 cent, the string not played as not heard, and a string
+alone after it switching "all strings" off, under each mode.  No
 allocation inside run() anywhere.
 
     plugin_test.py LV2_HOST TUNEPITCH-TUNE     (LV2_PATH names the bundle's folder)
@@ -21,6 +25,7 @@ import sys
 import tempfile
 
 import audio  # tests/support, on PYTHONPATH
+import strum_sound
 
 UNITS = "http://lv2plug.in/ns/extensions/units#"
 
@@ -39,6 +44,9 @@ class Run:
         self.notes = [f for f in fields if f and f[0][0].isdigit()]
         self.units = {f[1]: f[3] for f in fields if f and f[0] == "port"}
         self.ranges = {f[1]: [float(x) for x in f[2:]] for f in fields if f and f[0] == "range"}
+        # The strum outputs after each block that changed them: (seconds, {symbol: value}).
+        self.strums = [(float(f[1]), {k: float(v) for k, v in (x.split("=") for x in f[2:])})
+                       for f in fields if f and f[0] == "strum"]
 
     def midi(self):
         return [n[1] for n in self.notes]
@@ -55,6 +63,45 @@ class Run:
         return {s: r for s, r in self.ranges.items() if not (r[2] <= r[0] and r[1] <= r[3])}
 
 
+def strum_rows(program, directory, check, in_range):
+    """The strum of strum_sound.py: from 0.5 s after the strum to its end
+    each string played reads within 1 c of its fundamental partial and D3
+    not heard; "all strings" is on through the strum and, in auto, off
+    once D3 sounds alone."""
+    path = os.path.join(directory, "strum.wav")
+    if not strum_sound.write(path):
+        print("skipped: the strum rows need numpy (Debian: python3-numpy)")
+        return
+    at, detunes, stretch = strum_sound.AT, strum_sound.DETUNES, strum_sound.STRETCH
+    # (strum port, "all strings" through the strum, then with D3 alone).
+    for mode, name, during, after in ((1, "auto", 1, 0), (2, "one string", 0, 0), (3, "all strings", 1, 1)):
+        run = Run(program, path, 256, strum=mode)
+        in_range(f"strum {name}", run)
+        reading = [v for t, v in run.strums if at + 0.5 <= t < strum_sound.STRUM_ENDS]
+        off = {s: max((abs(v[f"cents_{s}"] - c - stretch) for v in reading), default=math.inf)
+               for s, c in detunes.items() if c is not None}
+        check(f"strum {name}: every string played within 1 c of its detune from 0.5 s after the strum",
+              reading and all(all(v[f"heard_{s}"] == 1 for s, c in detunes.items() if c is not None) for v in reading)
+              and all(e < 1.0 for e in off.values()), f"worst {off}")
+        check(f"strum {name}: D3, not played, not heard; no string 7 on a guitar; the guitar's tuning read",
+              reading and all(v["heard_4"] == 0 and v["cents_4"] == 0 and v["heard_7"] == 0
+                              and v["strum_tuning"] == 1 for v in reading), reading[:1])
+        late = [v for t, v in run.strums if t >= strum_sound.STRUM_ENDS + 0.8]
+        check(f"strum {name}: all strings {'on' if during else 'off'} through the strum, "
+              f"{'on' if after else 'off'} with D3 alone, which reads heard",
+              reading and late and all(v["show_all"] == during for v in reading)
+              and late[-1]["show_all"] == after and late[-1]["heard_4"] == 1 and late[-1]["heard_6"] == 0,
+              f"{reading[-1:]} {late[-1:]}")
+    # The instrument's tuning, not the guitar's: a bass (the table's 11th) has four strings.
+    run = Run(program, path, 256, strum=1, instrument=11)
+    in_range("strum over a bass", run)
+    check("strum over a bass: its tuning read, no string 5", run.strums and all(
+        v["strum_tuning"] == 11 and v["heard_5"] == 0 for _, v in run.strums), run.strums[-1:])
+    run = Run(program, path, 256)
+    check("strum off (the default): every strum output 0", run.strums and all(
+        all(x == 0 for x in v.values()) for _, v in run.strums), run.strums[-1:])
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -67,8 +114,11 @@ def main():
             failures.append(what)
 
     def in_range(what, run):
+        # Every control output of the description is watched.
+        outputs = 7 + 2 + 2 * sum(1 for s in run.units if s.startswith("heard_"))
         check(f"{what}: every output in its declared range, no allocation in run()",
-              run.healthy() and len(run.ranges) == 7 and not run.outside(), f"{run.outside()} {run.lines[-7:]} {run.err}")
+              run.healthy() and len(run.ranges) == outputs and not run.outside(),
+              f"{run.outside()} {run.lines[-7:]} {run.err}")
 
     with tempfile.TemporaryDirectory() as directory:
         def wav(name, samples, rate=48000):
@@ -176,6 +226,8 @@ def main():
             high = run.ranges.get("level", [0, math.nan])[1]
             check(f"{name}: the level reads {level:.2f} dB", run.healthy() and abs(high - level) < 0.05,
                   f"{run.ranges} {run.err}")
+
+        strum_rows(program, directory, check, in_range)
 
         # The engine's rates, lowest and highest.
         for rate in (8000, 96000, 384000):

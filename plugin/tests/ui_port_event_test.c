@@ -96,17 +96,23 @@ static void callPortEvent(const LV2UI_Descriptor *d, LV2UI_Handle ui) {
     watching = 1;
     for (int round = 0; round < 1000; ++round) {
         const float cents = (float)(round % 101) * (round % 2 ? 1.0f : 20.0f) - 50.0f, off = -1.0f;
-        const float values[PORT_COUNT] = {[PORT_A4] = 415.0f + (float)(round % 52),
-                                          [PORT_MUTE] = (float)(round % 2),
-                                          [PORT_FREQUENCY] = 27.5f * powf(2.0f, (float)(round % 80) / 12.0f),
-                                          [PORT_NOTE] = round % 7 == 0 ? -1.0f : (float)(21 + round % 88),
-                                          [PORT_CENTS] = cents,
-                                          [PORT_LEVEL] = -120.0f + (float)(round % 121),
-                                          [PORT_TRANSPOSE] = (float)(round % 49 - 24),
-                                          [PORT_FLATS] = (float)(round % 2),
-                                          [PORT_STRING] = (float)(round % 14),
-                                          [PORT_TARGET] = 27.5f * powf(2.0f, (float)(round % 79) / 12.0f),
-                                          [PORT_IN_TUNE] = (float)(round % 3 == 0)};
+        float values[PORT_COUNT] = {[PORT_A4] = 415.0f + (float)(round % 52),
+                                    [PORT_MUTE] = (float)(round % 2),
+                                    [PORT_FREQUENCY] = 27.5f * powf(2.0f, (float)(round % 80) / 12.0f),
+                                    [PORT_NOTE] = round % 7 == 0 ? -1.0f : (float)(21 + round % 88),
+                                    [PORT_CENTS] = cents,
+                                    [PORT_LEVEL] = -120.0f + (float)(round % 121),
+                                    [PORT_TRANSPOSE] = (float)(round % 49 - 24),
+                                    [PORT_FLATS] = (float)(round % 2),
+                                    [PORT_STRING] = (float)(round % 14),
+                                    [PORT_TARGET] = 27.5f * powf(2.0f, (float)(round % 79) / 12.0f),
+                                    [PORT_IN_TUNE] = (float)(round % 3 == 0),
+                                    [PORT_SHOW_ALL] = (float)(round % 2),
+                                    [PORT_STRUM_TUNING] = (float)(round % 30)};
+        for (int n = 1; n <= TUNEPITCH_TUNING_MAX_STRINGS; ++n) {
+            values[STRING_CENTS(n)] = cents * (float)n / 6.0f;
+            values[STRING_HEARD(n)] = (float)((round + n) % 2);
+        }
         for (uint32_t port = 0; port <= PORT_COUNT; ++port) {
             const float *value = port < PORT_COUNT ? &values[port] : &off;
             d->port_event(ui, port, sizeof(float), 0, value);

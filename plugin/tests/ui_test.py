@@ -16,7 +16,12 @@ started with the guitar's standard tuning and flats (jalv's -c): a high
 E 80 cents flat draws string 1, its target E4 at 329.63 Hz and -80
 cents; on pitch it is marked in tune; a B-flat draws as Bb3 against
 string 2's B3.  A screenshot of it holding the in-tune E4 is saved too,
-beside the first with "-guitar" in its name.
+beside the first with "-guitar" in its name.  Then a third, started in
+strum mode (-c strum=1, no instrument: a guitar's standard tuning): a
+detuned strum (strum_sound.py) draws every string with its target, the
+played ones at their cents and D3, not played, as not heard; then D3
+plucked alone switches it back to the one-note display by itself.  Its
+screenshot, holding the strum, has "-strum" in its name.
 
     ui_test.py TUNEPITCH-TUNE SCREENSHOT.png   (LV2_PATH names the bundle's folder; 77 without the tools)
 
@@ -33,6 +38,7 @@ import time
 
 import audio  # tests/support, on PYTHONPATH
 import jack
+import strum_sound
 
 TOOLS = ("Xvfb", "jackd", "jalv.gtk3", "sndfile-jackplay", "jack_connect", "jack_lsp", "import", "xdotool")
 WIDTH, HEIGHT = 520, 340  # the window's first size, the screen's too
@@ -235,6 +241,59 @@ def main():
                   any(f["note"] == "Bb3" and f["target"] == "B3 246.94" and f["string"] == "2" for f in shown),
                   shown[-3:])
             check("a screenshot of string mode holding the in-tune E4", shot and os.path.getsize(guitar) > 1000)
+
+            # Strum mode, no instrument: the guitar's standard tuning.
+            path = os.path.join(directory, "strum.wav")
+            if not strum_sound.write(path):
+                print("skipped: the strum window needs numpy (Debian: python3-numpy)")
+            else:
+                jalv.terminate()
+                jalv.wait(timeout=10)
+                wait(lambda: "tuner:in" not in ports(), 10)
+                env["TUNEPITCH_UI_RECORD"] = os.path.join(directory, "strum.txt")
+                jalv = subprocess.Popen(["jalv.gtk3", "-n", "tuner", "-c", "strum=1", "urn:tunepitch:tuner"], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+                processes.append(jalv)
+                if not wait(lambda: "tuner:in" in ports() and drawn(), 20):
+                    with open(log.name) as f:
+                        sys.exit(f"jalv.gtk3 did not show the window in strum mode: {f.read()}")
+                # Each string drawn as NUMBER:TARGET:CENTS, "--" not heard.
+                played = {n: c for n, c in strum_sound.DETUNES.items() if c is not None}
+
+                def strings(line):
+                    return {int(n): (t, c) for n, t, c in (f.split(":") for f in line.split()[1:]
+                                                           if f.count(":") == 2)}
+
+                def settled(line):
+                    """Every string drawn, the played ones within 1 c of their detune."""
+                    if not line.startswith("strings "):
+                        return False
+                    shown = strings(line)
+                    return sorted(shown) == sorted(strum_sound.NOTES) and shown[4][1] == "--" and all(
+                        shown[n][1] != "--" and abs(float(shown[n][1]) - c - strum_sound.STRETCH) < 1.0
+                        for n, c in played.items())
+
+                start = len(drawn())
+                player = play(path)
+                strum = os.path.splitext(screenshot)[0] + "-strum.png"
+                shot = False
+                deadline = time.monotonic() + 30
+                while player.poll() is None and time.monotonic() < deadline:
+                    if not shot and settled(drawn()[-1]):
+                        subprocess.run(["import", "-window", "root", strum], env=env, check=True)
+                        shot = True
+                    time.sleep(0.05)
+                lines = drawn()[start:]
+                all_strings = [line for line in lines if line.startswith("strings ")]
+                names = {n: t for n, (t, _) in strings(all_strings[-1]).items()} if all_strings else {}
+                check("strum mode draws every string with its target: 6 E2 5 A2 4 D3 3 G3 2 B3 1 E4",
+                      names == {n: audio.name_of(note) for n, note in strum_sound.NOTES.items()}, all_strings[-1:])
+                check("the strum's strings at their cents within 1 c, D3 (not played) not heard",
+                      any(settled(line) for line in all_strings), all_strings[-2:])
+                after = lines[lines.index(all_strings[-1]) + 1:] if all_strings else []
+                check("D3 alone after it: the one-note display again, by itself",
+                      any(line.startswith("note D3 ") for line in after), after[:3])
+                check("a screenshot of strum mode holding the strum", shot and os.path.getsize(strum) > 1000)
         finally:
             jack.stop(processes)
     sys.exit(1 if failures else 0)

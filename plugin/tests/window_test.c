@@ -169,6 +169,56 @@ static int drawn(void) {
         printf("%s port %u = %g: %s%s%s\n", ok ? "ok  " : "FAIL", (unsigned)rows[i].port, (double)rows[i].value, line,
                ok ? "" : ", not ", ok ? "" : expected);
     }
+    /* Strum mode's ports, over a guitar strum shown whole (D3 not heard)
+     * beside the same note: a bad value is drawn within range, and a
+     * tuning outside the table or all strings off is the one-note
+     * display. */
+#define STRUM(one, four)                                                        \
+  "strings 6:E2:-20.0 5:A2:+30.0 4:D3:" four " 3:G3:+10.0 2:B3:+15.0 1:E4:" one \
+  " a4 441.5 transpose 2 mute 0 "                                               \
+  "level -20 size 520x340"
+    static const struct {
+        uint32_t port;
+        float value;
+        const char *drawn;
+    } strumRows[] = {
+        // clang-format off
+        {PORT_SHOW_ALL, 1.0f, STRUM("-30.0", "--")},
+        {STRING_CENTS(1), NAN, STRUM("--", "--")},
+        {STRING_CENTS(1), 1e30f, STRUM("+100.0", "--")},
+        {STRING_CENTS(1), -INFINITY, STRUM("-100.0", "--")},
+        {STRING_HEARD(1), NAN, STRUM("--", "--")},
+        {STRING_HEARD(4), 1.0f, STRUM("-30.0", "+0.0")},
+        {PORT_SHOW_ALL, 0.0f, HELD("-20")},
+        {PORT_SHOW_ALL, NAN, HELD("-20")},
+        {PORT_STRUM_TUNING, 0.0f, HELD("-20")},
+        {PORT_STRUM_TUNING, 1e30f, HELD("-20")},
+        {PORT_STRUM_TUNING, NAN, HELD("-20")},
+        /* The table's 11th entry, the bass: its four strings. */
+        {PORT_STRUM_TUNING, 11.0f, "strings 4:E1:-- 3:A1:+10.0 2:D2:+15.0 1:G2:-30.0 a4 441.5 transpose 2 mute 0 "
+                                   "level -20 size 520x340"},
+        // clang-format on
+    };
+    for (size_t i = 0; i < sizeof strumRows / sizeof strumRows[0]; ++i) {
+        float held[PORT_COUNT] = {
+            [PORT_A4] = 441.5f,     [PORT_MUTE] = 0.0f,        [PORT_FREQUENCY] = 440.0f, [PORT_NOTE] = 69.0f,
+            [PORT_CENTS] = 3.0f,    [PORT_LEVEL] = -20.0f,     [PORT_TRANSPOSE] = 2.0f,   [PORT_TARGET] = 416.72f,
+            [PORT_SHOW_ALL] = 1.0f, [PORT_STRUM_TUNING] = 1.0f};
+        static const float cents[] = {-30.0f, 15.0f, 10.0f, 0.0f, 30.0f, -20.0f};
+        for (int n = 1; n <= 6; ++n) {
+            held[STRING_CENTS(n)] = cents[n - 1];
+            held[STRING_HEARD(n)] = n != 4 ? 1.0f : 0.0f;
+        }
+        for (uint32_t port = PORT_A4; port < PORT_COUNT; ++port) send(ui, port, held[port]);
+        send(ui, strumRows[i].port, strumRows[i].value);
+        idle->idle(ui);
+        char line[256];
+        lastDrawn(record, line, sizeof line);
+        const int ok = strcmp(line, strumRows[i].drawn) == 0;
+        failures += !ok;
+        printf("%s port %u = %g: %s%s%s\n", ok ? "ok  " : "FAIL", (unsigned)strumRows[i].port,
+               (double)strumRows[i].value, line, ok ? "" : ", not ", ok ? "" : strumRows[i].drawn);
+    }
     d->cleanup(ui);
     unlink(record);
     rmdir(directory);
