@@ -166,7 +166,8 @@ static void spell(int midi, int flats, char *out) {
     const char *sharp = convertMidiNoteToPitchString(midi);
     snprintf(out, TUNEPITCH_TUNER_NAME_SIZE, "%s", sharp);
     if (flats && sharp[1] == '#') {
-        out[0] = sharp[0] == 'G' ? 'A' : (char)(sharp[0] + 1);
+        static const char letterAbove[] = "BCDEFGA"; /* after A, B, ... G */
+        out[0] = letterAbove[sharp[0] - 'A'];
         out[1] = 'b';
     }
 }

@@ -21,7 +21,6 @@ static char tunerText[1 << 16];
 EMSCRIPTEN_KEEPALIVE char *tunepitchWebTunerText(void) { return tunerText; }
 EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTunerTextCapacity(void) { return sizeof tunerText; }
 
-
 /* String mode for `instrument`'s tuning named `tuning` (its first when
  * ""), or for `tuning` written as notes when `instrument` is "", raised by
  * a capo at `capo`; both "" leave string mode.  0, keeping the current

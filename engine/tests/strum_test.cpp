@@ -59,6 +59,7 @@ TEST_P(Strums, ReadEveryStringWithinACent) {
     ASSERT_NE(reader.s, nullptr);
     const TunepitchTuning &tuning = tunepitchTuningFind(c.instrument, c.tuning)->strings;
     std::vector<double> hz;
+    hz.reserve(static_cast<std::size_t>(tuning.count));
     for (int k = 0; k < tuning.count; ++k)
         hz.push_back(std::isnan(c.cents[k]) ? 0.0 : hzOf(tuning.notes[k], c.cents[k]));
     std::vector<double> played;
