@@ -10,7 +10,7 @@ tree (neither where the tree is no clone).  jalv reads what a user types:
 "monitors", every 0.1 s, until it has shown the notes that tunepitch-tune
 lists for the sample; then its input ends, as with Ctrl-D.  The JACK
 server is the test's own.  Exits 77 without sox, and after the other
-lines without the JACK tools.
+lines without the JACK tools or in a sanitizer's build.
 
     readme_quickstart_test.py README BUILD_DIR"""
 import os
@@ -72,6 +72,11 @@ def main():
         print("skipped: sox is missing (Debian: sox)")
         sys.exit(77)
     missing = [tool for tool in JACK_TOOLS if shutil.which(tool) is None]
+    if os.environ.get("TUNEPITCH_SANITIZER"):
+        # jalv has no sanitizer's runtime for the plugin it would load.
+        missing = [f"a host for a plugin built with the {os.environ['TUNEPITCH_SANITIZER']} sanitizer"]
+    else:
+        missing = [f"{tool} (Debian: jackd2, jalv, sndfile-tools)" for tool in missing]
     run = [line for line in lines if not SKIPPED.match(line) and not SOURCES.match(line)
            and not (missing and JACK.search(line))]
     with tempfile.TemporaryDirectory() as scratch:
@@ -81,6 +86,8 @@ def main():
         os.symlink(build, f"{work}/build/default")
         script = "set -e\n" + "\n".join(run) + "\n"
         print(script, flush=True)
+        # The server goes also when a line fails before the README's kill.
+        script = 'trap \'[ -z "${jackd:-}" ] || kill "$jackd" 2>/dev/null\' EXIT\n' + script
         env = jack.environment(os.environ, "readme")
         shell = subprocess.Popen(["bash", "-c", script], cwd=work, env=env, stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
@@ -134,7 +141,7 @@ def main():
     if shell.returncode != 0 or not ok:
         sys.exit(1)
     if missing:
-        print(f"skipped: the JACK lines, as {' '.join(missing)} is missing (Debian: jackd2, jalv, sndfile-tools)")
+        print(f"skipped: the JACK lines, for want of {', '.join(missing)}")
         sys.exit(77)
 
 
