@@ -13,9 +13,9 @@ sources=$(grep -o '"file": "[^"]*"' "$build/compile_commands.json" | cut -d'"' -
 # a folder named src or include must not take in the tests' headers.
 root=$(pwd | sed 's/[][\.*^$+?(){}|]/\\&/g')
 filter="^$root/(src|include)/"
+# One file per clang-tidy, as many at once as there are cores.
 status=0
-for f in $sources; do
-    clang-tidy -p "$build" --quiet --header-filter="$filter" "$f" 2>/dev/null || status=1
-done
+printf '%s\n' $sources | xargs -P "$(nproc)" -I{} clang-tidy -p "$build" --quiet --header-filter="$filter" {} 2>/dev/null ||
+    status=1
 [ $status -eq 0 ] && echo "tidy: clean ($(printf '%s\n' $sources | wc -l) files)"
 exit $status
