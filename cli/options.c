@@ -315,8 +315,6 @@ Options readOptions(int argc, char **argv, int terminal) {
         }
     }
     if (o.json && o.mode == METER) o.mode = LIST;
-    if (o.strum && o.mode == TRACE) misused("--strum lists strums: no --trace");
-    if (o.strum) o.mode = LIST;
     o.fromStdin = o.input != NULL && is(o.input, "-");
     if (o.fromStdin && (o.rate == 0.0 || o.channels == 0)) misused("standard input needs --rate and --channels");
     if (o.input != NULL && !o.fromStdin && (o.rate != 0.0 || o.channels != 0))
