@@ -3,11 +3,15 @@
 
 void tuningFeed(Tuning *t, const float *mono, size_t count) {
     if (t->strum != NULL) {
+        /* The meter shows the one-note engine's display for a string
+         * alone: it hears the same audio, hop for hop. */
+        const int both = t->strumOutput->mode == METER;
         const size_t hop = tunepitchStrumHop(t->strum);
         for (size_t at = 0; at < count; at += hop) {
             const size_t n = count - at < hop ? count - at : hop;
+            if (both) tunepitchTunerProcess(t->tuner, mono + at, n);
             if (tunepitchStrumProcess(t->strum, mono + at, n) > 0)
-                strumOutputDisplay(t->strumOutput, tunepitchStrumDisplay(t->strum));
+                strumOutputDisplay(t->strumOutput, tunepitchStrumDisplay(t->strum), tunepitchTunerDisplay(t->tuner));
         }
         return;
     }

@@ -75,8 +75,9 @@ static void usage(void) {
         "  --kbm FILE       its keyboard mapping (.kbm; default: degree 0 on middle C, A4 at --a4)\n"
         "  --in-tune CENTS  the in-tune mark's range either side of the target, above 0 to %g (%g)\n"
         "  --strum          every string at once (--instrument, --tuning; a guitar by default): one line per strum,\n"
-        "                   onset s, then each string's number:target and cents, or - for a string not heard\n"
-        "                   (--json: objects)\n"
+        "                   onset s, then each string's number:target and cents, or - for a string not heard;\n"
+        "                   --trace: a line per change, time s, all or one (a string alone), then the strings;\n"
+        "                   --json: objects; on a terminal a needle per string, the meter for a string alone\n"
         "  --channel N      tune channel N (from 1) of a multichannel input rather than their mix\n"
         "  --rate HZ, --channels N   the format of raw PCM on standard input (%d to %d Hz, 1 to %d);\n"
         "                   --rate also the rate to open a capture device at (its own by default)\n"
@@ -315,8 +316,6 @@ Options readOptions(int argc, char **argv, int terminal) {
         }
     }
     if (o.json && o.mode == METER) o.mode = LIST;
-    if (o.strum && o.mode == TRACE) misused("--strum lists strums: no --trace");
-    if (o.strum) o.mode = LIST;
     o.fromStdin = o.input != NULL && is(o.input, "-");
     if (o.fromStdin && (o.rate == 0.0 || o.channels == 0)) misused("standard input needs --rate and --channels");
     if (o.input != NULL && !o.fromStdin && (o.rate != 0.0 || o.channels != 0))

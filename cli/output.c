@@ -94,20 +94,22 @@ static void listNote(const Output *o, const TunepitchListedNote *n) {
     if (o->live) flushOut();
 }
 
-/* A needle from -50 to +50 cents, 5 cents a cell, then the target where
- * it is not the note shown, the string and the mark. */
-static void meterLine(const TunepitchDisplay *d, char *line, size_t size) {
-    if (!d->sounding) {
-        snprintf(line, size, "-");
-        return;
-    }
-    char meter[22];
-    int needle = 10 + (int)lround(fmax(-60.0, fmin(60.0, d->cents)) / 5.0);
+void outputNeedle(double cents, char meter[OUTPUT_NEEDLE_SIZE]) {
+    int needle = 10 + (int)lround(fmax(-60.0, fmin(60.0, cents)) / 5.0);
     if (needle < 0) needle = 0;
     if (needle > 20) needle = 20;
     for (int i = 0; i < 21; ++i) meter[i] = i == 10 ? '|' : '-';
     meter[needle] = '*';
     meter[21] = '\0';
+}
+
+void outputMeterLine(const TunepitchDisplay *d, char *line, size_t size) {
+    if (!d->sounding) {
+        snprintf(line, size, "-");
+        return;
+    }
+    char meter[OUTPUT_NEEDLE_SIZE];
+    outputNeedle(d->cents, meter);
     char target[40] = "";
     if (d->string > 0)
         snprintf(target, sizeof target, "  string %d %s", d->string, d->target);
@@ -173,7 +175,7 @@ void outputDisplay(Output *o, const TunepitchDisplay *d) {
             memcpy(o->last, line, sizeof line);
         }
     } else if (o->mode == METER) {
-        meterLine(d, line, sizeof line);
+        outputMeterLine(d, line, sizeof line);
         if (strcmp(line, o->last) != 0) {
             emit("\r%s\033[K", line);
             flushOut();

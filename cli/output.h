@@ -33,6 +33,16 @@ typedef struct {
  * Writes fail as emit() does.  One thread. */
 void outputDisplay(Output *o, const TunepitchDisplay *d);
 
+/* A needle from -50 to +50 cents, 5 cents a cell, '|' at 0 and '*' at
+ * `cents` (at an end beyond them), as text. */
+#define OUTPUT_NEEDLE_SIZE 22
+void outputNeedle(double cents, char meter[OUTPUT_NEEDLE_SIZE]);
+
+/* The one-note meter's line of `d`: name, Hz, cents and needle, then the
+ * target where it is not the note shown, the string and the mark; "-"
+ * while nothing sounds. */
+void outputMeterLine(const TunepitchDisplay *d, char *line, size_t size);
+
 /* The name of MIDI note `midi` (0 to 127) with sharps or flats, as the
  * engine spells it ("C#4", "Db4", "C-1"). */
 void noteName(int midi, int flats, char name[TUNEPITCH_TUNER_NAME_SIZE]);

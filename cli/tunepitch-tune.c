@@ -120,10 +120,13 @@ int main(int argc, char **argv) {
     static StrumOutput strumOutput;
     if (o.strum) {
         /* The instrument's strings, guitar standard by default. */
-        t.strum = tunepitchStrumCreate(rate, o.strings ? &o.tuning : &tunepitchTuningFind("guitar", NULL)->strings);
+        const TunepitchTuning *strings = o.strings ? &o.tuning : &tunepitchTuningFind("guitar", NULL)->strings;
+        t.strum = tunepitchStrumCreate(rate, strings);
         if (t.strum == NULL) fail("out of memory");
+        /* The meter's one-note display for a string alone names its string. */
+        if (!o.strings && !tunepitchTunerSetTuning(t.tuner, strings)) fail("the tuner engine refused a setting");
         tunepitchStrumSetReference(t.strum, o.a4);
-        strumOutput = (StrumOutput){o.json, output.live, library.naming, o.a4, 0, 0, {0}};
+        strumOutput = (StrumOutput){o.mode, o.json, output.live, library.naming, o.a4, 0, 0, {0}, "", 0};
         t.strumOutput = &strumOutput;
     }
     tunepitchTunerSetReference(t.tuner, o.a4);

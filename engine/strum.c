@@ -49,7 +49,9 @@
  * last reading, in the same strum). */
 #define STRUM_SEARCH_CENTS 110.0
 #define STRUM_STEP_CENTS 20.0
+#define STRUM_SEARCH_STEPS 12 /* the grid: 2 x 110 / 20 + 1 */
 #define STRUM_ROUNDS 3
+#define STRUM_OFF_PARTIAL_SHARE 0.3
 /* A string sounds where its fundamental stands within STRUM_SOUNDING_DB
  * of the loudest string's and its phases lie within STRUM_MAX_RESIDUAL
  * radians (RMS) of their line.  A reading within STRUM_OVERLAP_CENTS of a
@@ -403,17 +405,35 @@ static void readString(TunepitchStrum *s, int i, uint64_t kept) {
     double hz = st->hz, amplitude = 0.0, residual = 1.0;
     if (!st->locked) {
         /* The strongest frequency of the newest window within the
-         * string's semitone either way. */
-        double best = -1.0;
-        for (double c = -STRUM_SEARCH_CENTS; c <= STRUM_SEARCH_CENTS; c += STRUM_STEP_CENTS) {
-            const double f = target * pow(2.0, c / 1200.0);
-            double re, im, amp;
-            dftAt(s, s->stored - length, length, f, &re, &im, &amp);
-            if (amp > best) {
-                best = amp;
-                hz = f;
+         * string's semitone either way; but where that lies within a bin
+         * of a lower string's partial, a peak of its own off the partials
+         * at least STRUM_OFF_PARTIAL_SHARE as strong is the string (a
+         * string 80 cents flat beside a partial on its target). */
+        enum { STEPS = STRUM_SEARCH_STEPS };
+        double amps[STEPS], freqs[STEPS];
+        int on[STEPS], best = 0;
+        const double bin = s->storedRate / (double)length;
+        for (int g = 0; g < STEPS; ++g) {
+            freqs[g] = target * pow(2.0, (-STRUM_SEARCH_CENTS + g * STRUM_STEP_CENTS) / 1200.0);
+            double re, im;
+            dftAt(s, s->stored - length, length, freqs[g], &re, &im, &amps[g]);
+            on[g] = 0;
+            for (int j = 0; j < i && !on[g]; ++j) {
+                const double f = s->strings[s->order[j]].hz;
+                for (int n = 2; f > 0.0 && n <= STRUM_OVERLAP_PARTIALS; ++n)
+                    if (fabs(n * f - freqs[g]) < bin) on[g] = 1;
             }
+            if (amps[g] > amps[best]) best = g;
         }
+        if (on[best]) {
+            int own = -1;
+            for (int g = 0; g < STEPS; ++g) {
+                const int peak = (g == 0 || amps[g] >= amps[g - 1]) && (g == STEPS - 1 || amps[g] >= amps[g + 1]);
+                if (!on[g] && peak && (own < 0 || amps[g] > amps[own])) own = g;
+            }
+            if (own >= 0 && amps[own] >= STRUM_OFF_PARTIAL_SHARE * amps[best]) best = own;
+        }
+        hz = freqs[best];
     }
     double others[STRUM_INTERFERERS];
     /* Locked, the last reading lies near enough for one round. */

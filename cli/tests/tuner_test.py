@@ -108,6 +108,21 @@ class Checks:
             self.failures.append(what)
 
 
+# Five open strings of a guitar, Hz and start in seconds: G3 20 cents flat,
+# B3 not played.
+STRUM = [(82.407, 0.0), (110.0, 0.012), (146.832, 0.024), (195.998 * 2 ** (-20 / 1200), 0.036), (329.628, 0.048)]
+
+
+def strummed(strings, seconds=1.5, rate=44100):
+    """Plucked strings of three harmonics, decaying, for `seconds`."""
+    out = [0.0] * int(seconds * rate)
+    for hz, start in strings:
+        for n in range(int(start * rate), len(out)):
+            t = n / rate - start
+            out[n] += 0.05 * math.exp(-1.5 * t) * sum(math.sin(2 * math.pi * h * hz * t) / h for h in (1, 2, 3))
+    return out
+
+
 def notes(tuner, directory, check):
     """Real notes: the list is exactly the notes played, one line each, in
     order, each at its onset: a note split in two, an extra name (an
@@ -273,13 +288,7 @@ def tones(tuner, directory, check):
 
     # A strum of five open strings, 12 ms apart, G3 20 cents flat and B3
     # not played: one row, each string against its target.
-    strings = [(82.407, 0.0), (110.0, 0.012), (146.832, 0.024), (195.998 * 2 ** (-20 / 1200), 0.036),
-               (329.628, 0.048)]
-    strum = [0.0] * int(1.5 * 44100)
-    for hz, start in strings:
-        for n in range(int(start * 44100), len(strum)):
-            t = n / 44100 - start
-            strum[n] += 0.05 * math.exp(-1.5 * t) * sum(math.sin(2 * math.pi * h * hz * t) / h for h in (1, 2, 3))
+    strum = strummed(STRUM)
     audio.write_float_wav(path, strum)
     code, lines, err = audio.tune(tuner, "--strum", path)
     fields = lines[0][1:] if len(lines) == 1 else []
@@ -293,7 +302,26 @@ def tones(tuner, directory, check):
     check("--strum --json: an object per strum, null for a string not heard",
           result.returncode == 0 and [s["target"] for s in heard] == ["E2", "A2", "D3", "G3", "B3", "E4"] and
           heard[4]["hz"] is None and heard[4]["cents"] is None and abs(heard[3]["cents"] + 20) < 1 and
-          abs(heard[3]["hz"] - strings[3][0]) < 0.2, result.stdout + result.stderr)
+          abs(heard[3]["hz"] - STRUM[3][0]) < 0.2, result.stdout + result.stderr)
+    # The strum, then D3 alone: --trace follows the strings as they ring,
+    # every string after the strum, the one-note view once D3 sounds alone.
+    audio.write_float_wav(path, strum + strummed([(146.832, 0.0)]))
+    code, lines, err = audio.tune(tuner, "--strum", "--trace", path)
+    rows = [(float(l[0]), l[1], dict(zip([f.split(":")[1] for f in l[2::2]], l[3::2]))) for l in lines]
+    strummed_rows = [r for r in rows if r[1] == "all" and 0.6 < r[0] < 1.5]
+    check("--strum --trace: a row per change, every string's cents while the strum rings, one note after D3 alone",
+          code == 0 and len(strummed_rows) > 10 and len({r[2]["E4"] for r in strummed_rows}) > 3 and
+          all(r[2]["B3"] == "-" and abs(float(r[2]["G3"]) + 20) < 1 for r in strummed_rows) and
+          rows[-1][1] == "one" and [k for k, v in rows[-1][2].items() if v != "-"] == ["D3"] and
+          all(r[1] == "one" for r in rows if r[0] > 1.85) and
+          all(a[0] < b[0] for a, b in zip(rows, rows[1:])), f"{lines[:40]} {err}")
+    result = subprocess.run([tuner, "--strum", "--trace", "--json", path], capture_output=True, text=True)
+    rows = [json.loads(line) for line in result.stdout.splitlines()]
+    shows = [(r["time"] > 1.85, r["show_all"]) for r in rows if r["time"] > 0.6 and r["strummed"] == r["show_all"]]
+    check("--strum --trace --json: an object per change, show_all switching with the strum and the string alone",
+          result.returncode == 0 and len(shows) == len([r for r in rows if r["time"] > 0.6]) and
+          (False, True) in shows and (True, False) in shows and (True, True) not in shows and
+          all(len(r["strings"]) == 6 for r in rows), result.stdout[-2000:] + result.stderr)
 
 
 def terminal(tuner, directory, check):
@@ -348,13 +376,13 @@ def terminal(tuner, directory, check):
     # only bounds a failure, far beyond a loaded machine's delays.
     patience = 60
 
-    def shown(command, steps):
-        """Runs `command` in an 80 by 5 window; waits for each step's
+    def shown(command, steps, rows=5):
+        """Runs `command` in an 80 by `rows` window; waits for each step's
         pattern on the screen (checked as the step says), then does the
         step's action; then Ctrl-C, and the screen once the shell says the
         exit status."""
         session = f"window-{next(windows)}"
-        subprocess.run([*tmux, "new-session", "-d", "-s", session, "-x", "80", "-y", "5",
+        subprocess.run([*tmux, "new-session", "-d", "-s", session, "-x", "80", "-y", str(rows),
                         f"trap : INT; {command}; echo exit $?; sleep 600"], check=True)
 
         def wait_for(pattern):
@@ -394,6 +422,26 @@ def terminal(tuner, directory, check):
         ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
         check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
               re.search(ended_any, text, re.M), repr(text))
+        # --strum in real time: the strum, then D3 alone, then silence: a
+        # needle per string (G3's a cell left of the centre for its -20
+        # cents, B3 not heard), then the one-note meter in their place.
+        raw = os.path.join(directory, "strum.raw")
+        with open(raw, "wb") as f:
+            f.write(b"".join(struct.pack("<h", int(32767 * v)) for v in strummed(STRUM) + strummed([(146.832, 0.0)])))
+        pacer = os.path.join(directory, "pace.py")
+        with open(pacer, "w") as f:
+            f.write("import signal, sys, time\n"
+                    "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
+                    "data = open(sys.argv[1], 'rb').read() + bytes(2 * 44100 * 600)\n"
+                    "for at in range(0, len(data), 8820):\n"
+                    "    sys.stdout.buffer.write(data[at:at + 8820]); sys.stdout.flush(); time.sleep(0.1)\n")
+        needles = (r"^6 E2 +82\.\d\d Hz +[-+]0\.\d c +\[-{10}\*-{10}\]\n5 A2 .*\n4 D3 .*\n"
+                   r"3 G3 +193\.\d\d Hz +-(19|20)\.\d c +\[-{6}\*-{3}\|-{10}\]\n2 B3 +-\n1 E4 .*\]$")
+        one = r"^D3 +146\.\d\d Hz .*\]  string 4 D3.*\n\n\n\n\n\n"
+        text = shown(f"{sys.executable} {pacer} {raw} | {tuner} --strum --rate 44100 --channels 1 -",
+                     [(needles, "--strum on the terminal: a needle per string after a strum", lambda: None),
+                      (one, "--strum on the terminal: the one-note meter for a string alone, by itself",
+                       lambda: None)], rows=10)
     finally:
         subprocess.run([*tmux, "kill-server"])
 

@@ -1,36 +1,55 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Strum mode on rendered guitars: each open string of a strum as
-tunepitch-tune --strum lists it, against its fundamental in the same
-string rendered alone.
+tunepitch-tune --strum lists it, against the same string rendered alone;
+and strum mode's processor time against the one-note engine's.
 
-    engine/bench/strum_bench.py TUNEPITCH-TUNE
+    engine/bench/strum_bench.py TUNEPITCH-TUNE [--write DOC]
 
-Renders, with fluidsynth (dry), six open strings of a guitar in standard
-tuning, 12 ms apart, from each Debian General MIDI sound font present
-(nylon and steel guitar), and each string alone; reads the strum with
---strum --json, and each string alone by the peak of a Hann-windowed DFT
-over the same first half second after its onset that the strum's row
-reads (the sound taken to 11025 Hz by sox).  Prints a table of the cents
-between the two, and how many strings lie within 1 cent.  Exits 77
-without fluidsynth, sox or a sound font."""
+Renders, with fluidsynth (dry), the open strings of each tuning, one MIDI
+channel a string, 12 ms apart, from each Debian General MIDI sound font
+present (nylon, steel and clean electric guitar in standard tuning, drop
+D, DADGAD and open G; finger bass in standard tuning), each string bent a
+known amount with the pitch wheel (up to 30 cents either way, one string
+-80 cents), and once more in tune.  Each string alone is the same MIDI
+file with the other strings' notes left out: the same channel, bend,
+velocity, onset and font.  The strum is read with --strum --json, its row
+half a second after the onset; each string alone by the peak of a
+Hann-windowed DFT over the same span, from the string's onset to the
+row's (the sound taken to 11025 Hz by sox).  Prints a table of the cents
+between the two, how many strings lie within 1 cent, and the processor
+time of --strum and of the one-note --list over the same strums.
+--write rewrites DOC's table between its markers.  Exits 77 without
+fluidsynth, sox or a sound font."""
 import array
 import json
 import math
+import multiprocessing
 import os
+import resource
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
+import figures
+
 FONTS = [("TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"), ("FluidR3", "/usr/share/sounds/sf2/FluidR3_GM.sf2"),
          ("MuseScore", "/usr/share/sounds/sf3/MuseScore_General.sf3")]
-PROGRAMS = [(24, "nylon guitar"), (25, "steel guitar")]
-STRINGS = [40, 45, 50, 55, 59, 64]  # E2 A2 D3 G3 B3 E4
+# GM program, its name, and the tunings played on it (tunepitch-tune's
+# instrument and tuning names, with their strings as MIDI notes).
+GUITAR_TUNINGS = [("standard", [40, 45, 50, 55, 59, 64]), ("drop-d", [38, 45, 50, 55, 59, 64]),
+                  ("dadgad", [38, 45, 50, 55, 57, 62]), ("open-g", [38, 43, 50, 55, 59, 62])]
+INSTRUMENTS = [(24, "nylon guitar", "guitar", GUITAR_TUNINGS), (25, "steel guitar", "guitar", GUITAR_TUNINGS),
+               (27, "clean electric guitar", "guitar", GUITAR_TUNINGS),
+               (33, "finger bass", "bass", [("standard", [28, 33, 38, 43])])]
+# Each string's bend in cents, thickest first; the last string -80.
+BENDS = [30, -20, 10, -30, 20, -80]
 ONSET = 0.1  # seconds: where the first string is plucked
 GAP = 0.012  # seconds between the strings
 READ = 0.5  # seconds after the onset that the strum's row reads
+SECONDS = 3.0  # of sound kept: the strings held, the render's tail cut
 RATE = 11025  # the DFT's rate
 
 
@@ -43,13 +62,19 @@ def vlq(n):
     return bytes(out)
 
 
-def midi(path, program, notes):
-    """A MIDI file: each note on a channel of its own, 12 ms after the
-    last, held 3 s (480 ticks a beat at 120 bpm: 1.0417 ms a tick)."""
-    events = [(0, bytes([0xC0 | c, program])) for c in range(len(notes))]
+def midi(path, program, notes, bends, only=None):
+    """A MIDI file: each note on a channel of its own, bent by its cents
+    (the wheel's range 2 semitones) before any note, 12 ms after the last,
+    held to the end (960 ticks a second); with `only`, that note alone, the
+    file otherwise the same."""
+    events = []
+    for c, cents in enumerate(bends):
+        bend = max(0, min(16383, round(8192 + 8192 * cents / 200)))
+        events += [(0, bytes([0xC0 | c, program])), (0, bytes([0xE0 | c, bend & 0x7F, bend >> 7]))]
     for c, note in enumerate(notes):
-        events.append((ONSET + GAP * c, bytes([0x90 | c, note, 100])))
-        events.append((3.0, bytes([0x80 | c, note, 0])))
+        if only is None or only == c:
+            events.append((ONSET + GAP * c, bytes([0x90 | c, note, 100])))
+            events.append((SECONDS, bytes([0x80 | c, note, 0])))
     events.sort(key=lambda e: e[0])
     data, last = b"", 0
     for seconds, event in events:
@@ -62,8 +87,12 @@ def midi(path, program, notes):
 
 
 def render(font, mid, wav):
-    subprocess.run(["fluidsynth", "-ni", "-g", "0.8", "-R", "0", "-C", "0", "-F", wav, "-r", "44100", font, mid],
+    """Dry, at 44.1 kHz, cut to SECONDS."""
+    whole = wav + ".whole.wav"
+    subprocess.run(["fluidsynth", "-ni", "-g", "0.8", "-R", "0", "-C", "0", "-F", whole, "-r", "44100", font, mid],
                    check=True, capture_output=True)
+    subprocess.run(["sox", whole, wav, "trim", "0", str(SECONDS)], check=True, capture_output=True)
+    os.remove(whole)
 
 
 def samples(path):
@@ -81,11 +110,10 @@ def power(x, hz):
     return re * re + im * im
 
 
-def fundamental(x, note):
-    """The DFT's peak within 60 cents of the note: a grid, then a golden
+def fundamental(x, hz):
+    """The DFT's peak within 60 cents of `hz`: a grid, then a golden
     section search to a hundredth of a cent."""
-    target = 440.0 * 2 ** ((note - 69) / 12)
-    at = lambda cents: power(x, target * 2 ** (cents / 1200))
+    at = lambda cents: power(x, hz * 2 ** (cents / 1200))
     best = max(range(-60, 61, 4), key=at)
     lo, hi = best - 4.0, best + 4.0
     while hi - lo > 0.01:
@@ -94,45 +122,84 @@ def fundamental(x, note):
             hi = b
         else:
             lo = a
-    return target * 2 ** ((lo + hi) / 2 / 1200)
+    return hz * 2 ** ((lo + hi) / 2 / 1200)
+
+
+def cpu_of(command):
+    """The processor time (user and system) of a child running `command`."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return out, after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
+
+
+def strum_row(job):
+    """One strum: its cells, strings within 1 c, strings read, and the
+    processor times of strum mode and the one-note engine on it."""
+    tuner, directory, (name, font), (program, instrument, kind, tuning, notes), bent = job
+    stem = os.path.join(directory, f"{name}-{program}-{tuning}-{'bent' if bent else 'in-tune'}")
+    bends = BENDS[:len(notes) - 1] + [BENDS[-1]] if bent else [0] * len(notes)
+    mid, wav = stem + ".mid", stem + ".wav"
+    midi(mid, program, notes, bends)
+    render(font, mid, wav)
+    out, strum_cpu = cpu_of([tuner, "--strum", "--json", "--instrument", kind, "--tuning", tuning, wav])
+    _, one_cpu = cpu_of([tuner, "--list", wav])
+    row = json.loads(out.splitlines()[0])
+    cells, near = [], 0
+    for k, note in enumerate(notes):
+        alone = f"{stem}-{k}.wav"
+        midi(mid, program, notes, bends, only=k)
+        render(font, mid, alone)
+        start = ONSET + GAP * k
+        x = samples(alone)[int(start * RATE):int((row["time"] + READ) * RATE)]
+        string = row["strings"][k]
+        if string["hz"] is None:
+            cells.append(f"{string['target']} not heard")
+            continue
+        cents = 1200 * math.log2(string["hz"] / fundamental(x, 440.0 * 2 ** ((note - 69 + bends[k] / 100) / 12)))
+        near += abs(cents) <= 1.0
+        cells.append(f"{string['target']} {cents:+.2f} c")
+    line = f"| {name} | {instrument} ({program}) | {tuning} | {'bent' if bent else 'in tune'} | " + " | ".join(
+        cells + [""] * (6 - len(cells))) + f" | {near} of {len(notes)} |"
+    return line, bent, near, len(notes), strum_cpu, one_cpu
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    written = figures.take_option(args, "--write", __doc__)
+    if len(args) != 1:
         sys.exit(__doc__)
-    tuner = os.path.abspath(sys.argv[1])
+    tuner = os.path.abspath(args[0])
     fonts = [(name, path) for name, path in FONTS if os.path.exists(path)]
     if shutil.which("fluidsynth") is None or shutil.which("sox") is None or not fonts:
         print("skipped: needs fluidsynth, sox and a sound font (Debian: fluidsynth sox timgm6mb-soundfont)")
         sys.exit(77)
-    print("| Sound font | Instrument (GM program) | " + " | ".join(f"string {6 - k}" for k in range(6)) +
-          " | Within 1 c |")
-    print("|---|---|" + "---|" * 7)
-    within = total = 0
     with tempfile.TemporaryDirectory() as directory:
-        for name, font in fonts:
-            for program, instrument in PROGRAMS:
-                mid, wav = os.path.join(directory, "strum.mid"), os.path.join(directory, "strum.wav")
-                midi(mid, program, STRINGS)
-                render(font, mid, wav)
-                out = subprocess.run([tuner, "--strum", "--json", wav], check=True, capture_output=True, text=True)
-                row = json.loads(out.stdout.splitlines()[0])
-                cells, near = [], 0
-                for k, note in enumerate(STRINGS):
-                    midi(mid, program, [note])
-                    render(font, mid, wav)
-                    x = samples(wav)[int(ONSET * RATE):int((ONSET + READ) * RATE)]
-                    string = row["strings"][k]
-                    total += 1
-                    if string["hz"] is None:
-                        cells.append(f"{string['target']} not heard")
-                        continue
-                    cents = 1200 * math.log2(string["hz"] / fundamental(x, note))
-                    near += abs(cents) <= 1.0
-                    cells.append(f"{string['target']} {cents:+.2f} c")
-                within += near
-                print(f"| {name} | {instrument} ({program}) | " + " | ".join(cells) + f" | {near} of 6 |", flush=True)
-    print(f"\n{within} of {total} strings within 1 cent of the string rendered alone.")
+        jobs = [(tuner, directory, font, (program, instrument, kind, tuning, notes), bent) for font in fonts
+                for program, instrument, kind, tunings in INSTRUMENTS for tuning, notes in tunings
+                for bent in (True, False)]
+        # The strums in parallel, each timed in its own worker: a child's
+        # processor time is its own however many run.
+        with multiprocessing.Pool(min(len(jobs), os.cpu_count() or 1)) as pool:
+            rows = pool.map(strum_row, jobs)
+    text = ("| Sound font | Instrument (GM program) | Tuning | Strings | " +
+            " | ".join(f"string {6 - k}" for k in range(6)) + " | Within 1 c |\n|---|---|---|---|" + "---|" * 7 +
+            "\n" + "".join(r[0] + "\n" for r in rows))
+    within = {b: sum(r[2] for r in rows if r[1] == b) for b in (True, False)}
+    total = {b: sum(r[3] for r in rows if r[1] == b) for b in (True, False)}
+    strum_cpu, one_cpu = sum(r[4] for r in rows), sum(r[5] for r in rows)
+    ratio = strum_cpu / one_cpu
+    met = lambda ok: "met" if ok else "missed"
+    text += (f"\n| Goal | Measured | |\n|---|---|---|\n"
+             f"| Each string bent (up to 30 c, one -80 c) within 1 c of it alone, 0.5 s after the strum | "
+             f"{within[True]} of {total[True]} strings | {met(within[True] == total[True])} |\n"
+             f"| Each string in tune within 1 c of it alone, 0.5 s after the strum | "
+             f"{within[False]} of {total[False]} strings | {met(within[False] == total[False])} |\n"
+             f"| Strum mode's processor time at most twice the one-note engine's on the same strums | "
+             f"{strum_cpu:.2f} s against {one_cpu:.2f} s: {ratio:.2f} times | {met(ratio <= 2.0)} |\n")
+    print(text, end="")
+    if written:
+        figures.write_between(written, "strum_bench.py", text)
 
 
 if __name__ == "__main__":
