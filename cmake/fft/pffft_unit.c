@@ -15,8 +15,8 @@
 #define _DEFAULT_SOURCE /* NOLINT(bugprone-reserved-identifier) */
 #define NDEBUG
 #include <math.h>
-#include <stddef.h>
 #include <stdatomic.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #ifndef M_PI
@@ -61,8 +61,8 @@ PFFFT_Setup *pffft_new_setup(int N, pffft_transform_t transform) {
     /* As unpackedNewSetup asks: the setup, then its tables with
      * pffft_aligned_malloc's room for aligning them. */
     const size_t ncvec = (size_t)(transform == PFFFT_REAL ? N / 2 : N) / SIMD_SZ;
-    unsigned char *block = malloc(SETUP_ROUNDED(sizeof(PFFFT_Setup)) +
-                                  SETUP_ROUNDED(2 * ncvec * sizeof(v4sf) + MALLOC_V4SF_ALIGNMENT));
+    unsigned char *block =
+        malloc(SETUP_ROUNDED(sizeof(PFFFT_Setup)) + SETUP_ROUNDED(2 * ncvec * sizeof(v4sf) + MALLOC_V4SF_ALIGNMENT));
     if (block == NULL) return NULL;
     while (atomic_flag_test_and_set_explicit(&setupBusy, memory_order_acquire)) {
     }
