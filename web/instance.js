@@ -2,15 +2,14 @@
 // An instance of tunepitch-wasm.wasm, a standalone module that emscripten
 // links without its JavaScript runtime (web/CMakeLists.txt), so that the
 // package carries only what the module imports: the maths that JavaScript
-// has already (smaller than compiling libm in), the unwinding of PFFFT's
-// setjmp and longjmp (a longjmp throws Infinity through invoke_iii, as
-// emscripten's own glue does), and the notice of a grown memory, on which
-// the views are made again.  The exports keep emscripten's names, with a
-// leading underscore; HEAPU8 and HEAPF32 are always the current views.
+// has already (smaller than compiling libm in), and the notice of a grown
+// memory, on which the views are made again.  The exports keep emscripten's
+// names, with a leading underscore; HEAPU8 and HEAPF32 are always the
+// current views.
 // `source` is the module's bytes or a fetch's Response.
 export async function instantiate(source) {
     const m = {};
-    let exports = null, tempRet0 = 0;
+    let exports = null;
     const views = () => {
         m.HEAPU8 = new Uint8Array(exports.memory.buffer);
         m.HEAPF32 = new Float32Array(exports.memory.buffer);
@@ -27,21 +26,9 @@ export async function instantiate(source) {
         JS_atan2: Math.atan2,
         JS_round: Math.round,
         JS_pow: Math.pow,
-        getTempRet0: () => tempRet0,
-        setTempRet0: (x) => { tempRet0 = x; },
+        JS_log2: Math.log2,
+        JS_log10: Math.log10,
         emscripten_notify_memory_growth: views,
-        _emscripten_throw_longjmp: () => { throw Infinity; },
-        invoke_iii(index, a, b) {
-            const sp = exports.stackSave();
-            try {
-                return exports.__indirect_function_table.get(index)(a, b);
-            } catch (e) {
-                exports.stackRestore(sp);
-                if (e !== Infinity) throw e;
-                exports.setThrew(1, 0);
-                return 0;
-            }
-        },
     };
     const imports = { env };
     let result;
