@@ -4,6 +4,7 @@
 
     engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC]
     engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--only-speed] [--kissfft TUNE] [--write DOC]...
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--fonts A,B] --no-speed [--write DOC]...
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
@@ -21,7 +22,8 @@ as measured, which holds for the FFT DOC was measured with only (both exit
 speed too, against aubio's YIN on the same files: callgrind's count of
 instructions and the processor time in the same run, at 44.1 and 384 kHz,
 and with --kissfft, a tunepitch-tune built on kissfft beside it;
---only-speed measures that alone.  --write, once for each DOC, rewrites
+--only-speed measures that alone, --no-speed all but that (and
+writes only the tables).  --write, once for each DOC, rewrites
 what DOC shows between the markers it has of the tables, the speed and
 the speed's summary.  A line on standard error tells each step."""
 import array
@@ -46,7 +48,7 @@ STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 
 FLASH = 0.017  # seconds: another name shown this long at an attack or a release counts
 RELEASE = 0.5  # seconds after a note's end in which its own name may still show
 # Figures the goals are judged on, filled by the tables.
-NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM = {}, {}, {}, {}, {}, [], {}
+NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM, LOW = {}, {}, {}, {}, {}, [], {}, {}
 
 
 def trace(tuner, path, *args):
@@ -115,6 +117,30 @@ def pure_tones(tuner, directory, quick):
                       f"{ms(r['latency'] for r in results if r['note'] >= 40)} ms | "
                       f"{ms(r['latency'] for r in results if r['note'] < 40).split(' / ')[-1]} ms | "
                       f"{ms(r['end'] for r in results)} ms |")
+    print()
+
+
+def low_rates(tuner, directory, quick):
+    print("### Low rates\n")
+    print("Every note from A0 up to 0.42 of the rate (every fifth with --quick), 1 s each after 0.8 s of silence, "
+          "as 32-bit float WAV: sines, and the 1st to 3rd harmonics at equal amplitude (those under the Nyquist "
+          "frequency), -6 dBFS peak.  A tone is right when every name shown is its own, unnamed when none "
+          "shows.\n")
+    print("| Rate | Sound | Tones | Named right | Not named | Named wrong |")
+    print("|---|---|---|---|---|---|")
+    path = os.path.join(directory, "low.wav")
+    for rate in (8000, 11025, 16000, 22050):
+        notes = [n for n in range(21, 128, 5 if quick else 1) if audio.hz_of(n) < 0.42 * rate]
+        for what, harmonics in (("sines", (1,)), ("three harmonics", (1, 2, 3))):
+            progress(f"low rates: {what} at {rate} Hz")
+            audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, rate, -6.0, harmonics), rate)
+            results, silent = judge(trace(tuner, path), notes, 1.0)
+            right = sum(r["right"] for r in results)
+            wrong = [r for r in results if r["wrong"]]
+            LOW[(rate, what)] = len(wrong) + len(silent)
+            shown = ", ".join(f"{audio.name_of(r['note'])} as {' '.join(r['wrong'])}" for r in wrong[:4])
+            print(f"| {rate} | {what} | {len(notes)} | {right} | {len(notes) - right - len(wrong)} | "
+                  f"{len(wrong)}{f' ({shown})' if shown else ''} |")
     print()
 
 
@@ -561,6 +587,9 @@ def goals():
         others, late = ROOM["stop"]
         row("hum that stops leaves no name in the silence, and the next note shows within 50 ms",
             f"{others} other names, latest {1000 * late:.0f} ms", others == 0 and late <= 0.05)
+    if LOW:
+        row("at 8, 11.025, 16 and 22.05 kHz every tone under 0.42 of the rate named right or not at all",
+            f"{sum(LOW.values())} named wrong", sum(LOW.values()) == 0)
     for font, (within, n, latency) in PIANO.items():
         row(f"{font}: piano A0 to G#2 within 2 c of the fundamental partial, named within 250 ms",
             f"{within} of {n} within 2 c, latest {1000 * latency:.0f} ms", within == n and latency <= 0.25)
@@ -711,7 +740,8 @@ def main():
     args = sys.argv[1:]
     quick = "--quick" in args
     only_speed = "--only-speed" in args
-    args = [a for a in args if a not in ("--quick", "--only-speed")]
+    no_speed = "--no-speed" in args
+    args = [a for a in args if a not in ("--quick", "--only-speed", "--no-speed")]
     goals_doc = figures.take_option(args, "--check", __doc__)
     exact_doc = figures.take_option(args, "--exact", __doc__)
     kissfft = figures.take_option(args, "--kissfft", __doc__)
@@ -724,7 +754,8 @@ def main():
         at = args.index("--fonts")
         fonts = args[at + 1].split(",") if at + 1 < len(args) else []
         del args[at:at + 2]
-    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts) or (doc and only_speed):
+    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts) or (doc and only_speed) or (
+            only_speed and no_speed):
         sys.exit(__doc__)
     missing = [f for f in fonts if not audio.have_fluidsynth(f)]
     if doc and missing:
@@ -737,6 +768,7 @@ def main():
         if not only_speed:
             with contextlib.redirect_stdout(tables):
                 pure_tones(args[0], directory, quick)
+                low_rates(args[0], directory, quick)
                 quiet_and_missing(args[0], directory)
                 not_a_note(args[0], directory)
                 noisy_tones(args[0], directory)
@@ -746,7 +778,7 @@ def main():
                 piano_partials(args[0], directory, fonts)
                 goals()
             sys.stdout.write(tables.getvalue())
-        if not doc:
+        if not doc and not no_speed:
             tuners = {"tunepitch-tune": args[0]}
             if kissfft:
                 tuners["tunepitch-tune (kissfft)"] = kissfft
@@ -760,8 +792,9 @@ def main():
         # Each document's sections between the markers it has.
         if not only_speed:
             figures.write_between(path, "tuner_bench.py", tables.getvalue(), required=False)
-        figures.write_between(path, "tuner_bench.py speed", speeds, required=False)
-        figures.write_between(path, "tuner_bench.py speed summary", summary, required=False)
+        if not no_speed:
+            figures.write_between(path, "tuner_bench.py speed", speeds, required=False)
+            figures.write_between(path, "tuner_bench.py speed summary", summary, required=False)
 
 
 if __name__ == "__main__":
