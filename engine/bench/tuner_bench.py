@@ -48,7 +48,7 @@ STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 
 FLASH = 0.017  # seconds: another name shown this long at an attack or a release counts
 RELEASE = 0.5  # seconds after a note's end in which its own name may still show
 # Figures the goals are judged on, filled by the tables.
-NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM, LOW = {}, {}, {}, {}, {}, [], {}, {}
+NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM, LOW, EDGE = {}, {}, {}, {}, {}, [], {}, {}, []
 
 
 def trace(tuner, path, *args):
@@ -141,6 +141,37 @@ def low_rates(tuner, directory, quick):
             shown = ", ".join(f"{audio.name_of(r['note'])} as {' '.join(r['wrong'])}" for r in wrong[:4])
             print(f"| {rate} | {what} | {len(notes)} | {right} | {len(notes) - right - len(wrong)} | "
                   f"{len(wrong)}{f' ({shown})' if shown else ''} |")
+    print()
+
+
+def edge_tones(tuner, directory):
+    print("### The semitone's edge\n")
+    print("A steady tone at the midpoint in Hz of two semitones, 3 s after 0.8 s of silence at 44.1 kHz as 32-bit "
+          "float WAV, -12 dBFS peak, alone and over white noise (seeded); either name is right, with its cents.\n")
+    print("| Tone | Noise | Latency of the first name | Names shown | Changes of name |")
+    print("|---|---|---|---|---|")
+    path = os.path.join(directory, "edge.wav")
+    rate, rng = 44100, random.Random(5)
+    for low in (40, 69, 96):
+        hz = (audio.hz_of(low) + audio.hz_of(low + 1)) / 2
+        for noise_db in (None, -52.0, -40.0):
+            progress(f"edge tone {hz:.2f} Hz, noise {noise_db}")
+            samples = audio.tone([hz], 3.0, rate, -12.0)
+            if noise_db is not None:
+                sigma = 10 ** (noise_db / 20)
+                samples = [v + rng.gauss(0, sigma) for v in samples]
+            audio.write_float_wav(path, samples, rate)
+            lines = trace(tuner, path)
+            named = [l for l in lines if l[1]]
+            first = named[0][0] - audio.onset(0) if named else None
+            allowed = {audio.name_of(low), audio.name_of(low + 1)}
+            changes = sum(1 for a, b in zip(named, named[1:]) if a[1] != b[1])
+            wrong = sum(1 for l in named if l[1] not in allowed)
+            EDGE.append((first, changes + wrong))
+            print(f"| {hz:.2f} Hz ({audio.name_of(low)} / {audio.name_of(low + 1)}) | "
+                  f"{'none' if noise_db is None else f'{noise_db:.0f} dBFS RMS'} | "
+                  f"{'-' if first is None else f'{1000 * first:.0f} ms'} | "
+                  f"{' '.join(sorted(set(l[1] for l in named))) or '-'} | {changes} |")
     print()
 
 
@@ -590,6 +621,12 @@ def goals():
     if LOW:
         row("at 8, 11.025, 16 and 22.05 kHz every tone under 0.42 of the rate named right or not at all",
             f"{sum(LOW.values())} named wrong", sum(LOW.values()) == 0)
+    if EDGE:
+        late = max(math.inf if first is None else first for first, _ in EDGE)
+        flips = sum(changes for _, changes in EDGE)
+        row("a tone at its semitone's edge named within 100 ms, under one name",
+            f"latest {'never' if late == math.inf else f'{1000 * late:.0f} ms'}, {flips} changes of name",
+            late <= 0.1 and flips == 0)
     for font, (within, n, latency) in PIANO.items():
         row(f"{font}: piano A0 to G#2 within 2 c of the fundamental partial, named within 250 ms",
             f"{within} of {n} within 2 c, latest {1000 * latency:.0f} ms", within == n and latency <= 0.25)
@@ -769,6 +806,7 @@ def main():
             with contextlib.redirect_stdout(tables):
                 pure_tones(args[0], directory, quick)
                 low_rates(args[0], directory, quick)
+                edge_tones(args[0], directory)
                 quiet_and_missing(args[0], directory)
                 not_a_note(args[0], directory)
                 noisy_tones(args[0], directory)
