@@ -442,6 +442,14 @@ std::vector<float> edgeTone(double rate) {
                  rate);
 }
 
+// Hum switched on after 0.5 s of silence: it rises as a pluck does, and
+// then holds its level.
+template <int Mains10, int RmsDb>
+std::vector<float> humSwitchedOn(double rate) {
+    const double f = Mains10 / 10.0;
+    return silence(0.5, rate) + humOf({f, 2 * f, 3 * f}, {0.3, 2.1, 4.0}, 1.5, rate, RmsDb);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -485,7 +493,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
         RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
-        RuleCase{"EDGE_HOLD_CENTS", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1}),
+        RuleCase{"EDGE_HOLD_CENTS", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
+        RuleCase{"SWITCH_ON_LOUDEST_DB", 44100, humSwitchedOn<498, -60>, {}},
+        RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
