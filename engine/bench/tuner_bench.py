@@ -523,6 +523,25 @@ def room_hum(tuner, directory):
         print(f"| {what} | {files} | {shown} |")
     ROOM["hum"] = names
     print()
+    print("Hum switched on after 0.5 s of silence, 3 s, with its 2nd and 3rd harmonics, at -66, -60, -50 and "
+          "-40 dBFS RMS, random phases: how long a name shows.\n")
+    print("| Hum | Files | Seconds with a name |")
+    print("|---|---|---|")
+    ROOM["switched"], phase_rng = {}, random.Random(6)
+    for mains in (49.8, 50, 50.2, 59.8, 60, 60.2, 47, 53, 57, 63):
+        progress(f"hum switched on: {mains} Hz")
+        shown = files = 0
+        for db in (-66.0, -60.0, -50.0, -40.0):
+            phases = [phase_rng.uniform(0, 2 * math.pi) for _ in range(3)]
+            samples = [0.0] * (rate // 2) + partials_samples([mains, 2 * mains, 3 * mains], phases, 3 * rate, rate, db)
+            audio.write_float_wav(path, samples, rate)
+            lines = trace(tuner, path)
+            shown += sum(b[0] - a[0] for a, b in zip(lines, lines[1:] + [(3.5,)]) if a[1])
+            files += 1
+        exact = abs(mains / 50 - 1) <= 0.005 or abs(mains / 60 - 1) <= 0.005
+        ROOM["switched"][exact] = ROOM["switched"].get(exact, 0.0) + shown
+        print(f"| {mains} Hz | {files} | {shown:.2f} |")
+    print()
     print("| Sound | Named right | Other names shown | Latency of the note |")
     print("|---|---|---|---|")
     wrong = 0
@@ -615,6 +634,10 @@ def goals():
             "names nothing", f"{ROOM['hum']} names", ROOM["hum"] == 0)
         row("notes decaying into hum present from the first sample show nothing but the note",
             f"{ROOM['decay']} other names or notes missed", ROOM["decay"] == 0)
+        row("hum within 0.5 % of 50 or 60 Hz switched on after silence names nothing",
+            f"{ROOM['switched'][True]:.2f} s with a name", ROOM["switched"][True] == 0)
+        row("hum at 47 to 53 and 57 to 63 Hz switched on after silence names nothing",
+            f"{ROOM['switched'][False]:.2f} s with a name", ROOM["switched"][False] == 0)
         others, late = ROOM["stop"]
         row("hum that stops leaves no name in the silence, and the next note shows within 50 ms",
             f"{others} other names, latest {1000 * late:.0f} ms", others == 0 and late <= 0.05)
