@@ -77,12 +77,23 @@ void candidateLimits(TunepitchTuner *t) {
     t->weakLimit = pow(2.0, WEAK_CENTS / 1200.0);
 }
 
+/* The edge-flip rule: a tone at its semitone's edge reads one name, then
+ * the next, as noise moves it a hundredth of a cent either way; a clear
+ * reading at the edge (note.c) within STEADY_CENTS of the candidate's last
+ * period agrees with it whatever it names (a weak or unclear one may be
+ * partials pulling a note to the edge, and waits as before). */
+static int edgeFlip(const TunepitchTuner *t, const Analysis *a) {
+    const double last = t->candidatePeriods[0], period = a->found.period;
+    return t->agreeing > 0 && a->atEdge && !a->found.weak && a->found.clarity <= UNCLEAR &&
+           period <= last * t->steadyLimit && period >= last / t->steadyLimit;
+}
+
 void candidateWeigh(TunepitchTuner *t, const Analysis *a) {
     if (a->name[0] == '\0') {
         if (!t->candidateWeak || t->weakGap++ >= WEAK_MISSES) candidateForget(t);
         return;
     }
-    if (strcmp(a->name, t->candidate) == 0) {
+    if (strcmp(a->name, t->candidate) == 0 || edgeFlip(t, a)) {
         ++t->agreeing;
     } else {
         memcpy(t->candidate, a->name, sizeof t->candidate);

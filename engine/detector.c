@@ -20,6 +20,16 @@
  * a top note's period spans six samples, and its reading strays past the
  * 0.1 c that pure tones hold. */
 #define ANALYSIS_HZ 44100.0
+/* Below UPSAMPLED_HZ the analysis runs at the input's rate times the
+ * least power of two that reaches it: at 8 kHz a tone at 0.42 of the rate
+ * spans 2.4 samples, and d' at whole lags misses its period and dips at
+ * a multiple (3000 Hz read as 1000 Hz).  The samples between are
+ * interpolated by a windowed sinc of 2 * INTERPOLATION_HALF taps (a
+ * Blackman window: the images of a tone at 0.42 of the input's rate fall
+ * 0.16 of it away, beyond the window's transition), which delays the
+ * analysis by INTERPOLATION_HALF input samples. */
+#define UPSAMPLED_HZ 32000.0
+#define INTERPOLATION_HALF 16
 /* YIN's threshold on d' for a new pitch, and the looser one that keeps a
  * held note through its decay, when partials drift and noise grows. */
 #define NEW_THRESHOLD 0.15
@@ -61,8 +71,11 @@
 #define WEAK_HZ 110.0
 
 struct Detector {
-    double rate;   /* of the analysis: the input's over `step` */
+    double rate;   /* of the analysis: the input's over `step`, or times `up` */
     size_t step;   /* input samples a sample of the analysis stands for */
+    size_t up;     /* samples of the analysis per input sample, when step is 1 */
+    size_t input;  /* input samples one analysis reads */
+    float *kernel; /* up phases of 2 * INTERPOLATION_HALF taps, when up is above 1 */
     size_t hop;    /* samples between analyses */
     size_t window; /* W: the newest samples, compared with each lag before them */
     size_t lagMin, lagMax;
@@ -77,7 +90,7 @@ struct Detector {
     double *cumulative;   /* the sum of d(1..tau), lagMax + 1 */
     double *normalised;   /* d'(tau), lagMax + 1 */
     double energy;        /* of the newest W samples */
-    float *taken;         /* span: every step-th input sample, when step is above 1 */
+    float *taken;         /* span: every step-th input sample, or the interpolated ones */
 };
 
 size_t detectorHopFor(double rate) {
@@ -91,7 +104,9 @@ Detector *detectorCreate(double rate) {
     if (d == NULL) return NULL;
     d->step = 1;
     while (rate / (double)(2 * d->step) >= ANALYSIS_HZ) d->step *= 2;
-    d->rate = rate / (double)d->step;
+    d->up = 1;
+    while (rate * (double)d->up < UPSAMPLED_HZ) d->up *= 2;
+    d->rate = rate / (double)d->step * (double)d->up;
     rate = d->rate;
     d->followSpread = pow(2.0, FOLLOW_CENTS / 1200.0);
     /* The hop, the largest power of two up to 1/172 s (5.8 ms), and a
@@ -103,6 +118,8 @@ Detector *detectorCreate(double rate) {
     d->lagMin = (size_t)floor(rate / HIGHEST_HZ);
     if (d->lagMin < 2) d->lagMin = 2;
     d->span = d->window + d->lagMax + 1;
+    d->input = d->span * d->step;
+    if (d->up > 1) d->input = 2 * INTERPOLATION_HALF + (d->span - 1 + d->up - 1) / d->up + 1;
     /* The reference sits at the end of the span, so its correlation with
      * the span at lags up to lagMax never wraps once the size covers the span. */
     d->fftSize = tunepitchFftSize(d->span);
@@ -111,14 +128,31 @@ Detector *detectorCreate(double rate) {
     d->difference = engineCalloc(d->lagMax + 2, sizeof *d->difference);
     d->cumulative = engineCalloc(d->lagMax + 2, sizeof *d->cumulative);
     d->normalised = engineCalloc(d->lagMax + 2, sizeof *d->normalised);
-    d->taken = d->step > 1 ? engineCalloc(d->span, sizeof *d->taken) : NULL;
-    if (!d->fft || !d->energyPrefix || !d->difference || !d->cumulative || !d->normalised ||
-        (d->step > 1 && !d->taken)) {
+    const int resampled = d->step > 1 || d->up > 1;
+    d->taken = resampled ? engineCalloc(d->span, sizeof *d->taken) : NULL;
+    d->kernel = d->up > 1 ? engineCalloc(d->up * 2 * INTERPOLATION_HALF, sizeof *d->kernel) : NULL;
+    if (!d->fft || !d->energyPrefix || !d->difference || !d->cumulative || !d->normalised || (resampled && !d->taken) ||
+        (d->up > 1 && !d->kernel)) {
         detectorDestroy(d);
         return NULL;
     }
     d->reference = tunepitchFftFrame(d->fft, 0);
     d->reversed = tunepitchFftFrame(d->fft, 1);
+    /* Phase p's taps weigh input samples -HALF + 1 to HALF from the one
+     * before the point p / up past it; each phase sums to 1, so that no
+     * phase's level differs. */
+    for (size_t p = 0; p < d->up && d->up > 1; ++p) {
+        float *c = d->kernel + p * 2 * INTERPOLATION_HALF;
+        double sum = 0.0, taps[2 * INTERPOLATION_HALF];
+        for (int n = -INTERPOLATION_HALF + 1; n <= INTERPOLATION_HALF; ++n) {
+            const double x = (double)p / (double)d->up - (double)n;
+            const double sinc = x == 0.0 ? 1.0 : sin(ENGINE_PI * x) / (ENGINE_PI * x);
+            const double y = (x + INTERPOLATION_HALF) / (2.0 * INTERPOLATION_HALF);
+            const double window = 0.42 - 0.5 * cos(2.0 * ENGINE_PI * y) + 0.08 * cos(4.0 * ENGINE_PI * y);
+            sum += taps[n + INTERPOLATION_HALF - 1] = sinc * window;
+        }
+        for (int k = 0; k < 2 * INTERPOLATION_HALF; ++k) c[k] = (float)(taps[k] / sum);
+    }
     return d;
 }
 
@@ -130,14 +164,15 @@ void detectorDestroy(Detector *d) {
     free(d->cumulative);
     free(d->normalised);
     free(d->taken);
+    free(d->kernel);
     free(d);
 }
 
-size_t detectorHop(const Detector *d) { return d->hop * d->step; }
+size_t detectorHop(const Detector *d) { return d->hop * d->step / d->up; }
 
-size_t detectorWindow(const Detector *d) { return d->window * d->step; }
+size_t detectorWindow(const Detector *d) { return d->window * d->step / d->up; }
 
-size_t detectorSpan(const Detector *d) { return d->span * d->step; }
+size_t detectorSpan(const Detector *d) { return d->input; }
 
 /* sums[i] = terms[0] + ... + terms[i], for i < n (in place too): four
  * terms are added among themselves before one addition carries the
@@ -163,6 +198,20 @@ void detectorAnalyse(Detector *d, const float *input) {
     if (step > 1) {
         /* The newest input sample last. */
         for (size_t j = 0; j < S; ++j) d->taken[j] = input[step * j + step - 1];
+        x = d->taken;
+    } else if (d->up > 1) {
+        /* Sample S - 1 - q of the analysis lies q / up input samples before
+         * input sample `newest`, which has INTERPOLATION_HALF after it. */
+        const size_t up = d->up, newest = d->input - 1 - INTERPOLATION_HALF;
+        for (size_t q = 0; q < S; ++q) {
+            const size_t whole = q / up, p = (up - q % up) % up;
+            const size_t before = newest - whole - (p != 0);
+            const float *restrict c = d->kernel + p * 2 * INTERPOLATION_HALF;
+            const float *restrict in = input + before - INTERPOLATION_HALF + 1;
+            float value = 0.0f;
+            for (int k = 0; k < 2 * INTERPOLATION_HALF; ++k) value += c[k] * in[k];
+            d->taken[S - 1 - q] = value;
+        }
         x = d->taken;
     }
 
@@ -328,7 +377,7 @@ static size_t newLag(const Detector *d, int *weak) {
 
 /* The held note's lag in this analysis, if its dip is still there. */
 static size_t followedLag(const Detector *d, const DetectorHeld *held) {
-    const double period = held->period / (double)d->step;
+    const double period = held->period / (double)d->step * (double)d->up;
     const size_t lag = dipIn(d, (size_t)floor(period / d->followSpread), (size_t)ceil(period * d->followSpread));
     if (lag == 0 || !(d->normalised[lag] < HOLD_THRESHOLD)) return 0;
     return highestPart(d, lag, held->young);
@@ -346,7 +395,7 @@ DetectorPeriod detectorPeriod(const Detector *d, const DetectorHeld *held, int l
     if (lag != 0) {
         double minimum;
         fitCosine(d, lag, &out.period, &minimum);
-        out.period *= (double)d->step;
+        out.period *= (double)d->step / (double)d->up;
         out.clarity = d->normalised[lag];
         for (size_t k = 2; k <= 4; ++k) {
             const size_t part = partDip(d, lag, k);

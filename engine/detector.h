@@ -24,7 +24,8 @@ size_t detectorHopFor(double rate);
 /* Samples between analyses (chosen for the rate in detectorCreate), the
  * comparison window (three hops) and what one analysis reads.  These and
  * the periods below count samples of the input, whatever share of them
- * the analysis takes (every second, fourth ... one from 88.2 kHz up). */
+ * the analysis takes (every second, fourth ... one from 88.2 kHz up) or
+ * interpolates (two, four ... per sample under 32 kHz). */
 size_t detectorHop(const Detector *d);
 size_t detectorWindow(const Detector *d);
 size_t detectorSpan(const Detector *d);

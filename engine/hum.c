@@ -51,6 +51,14 @@
 #define BEAT_SPREAD 0.12
 #define BEAT_ONSET_AGE 16
 
+/* The switch-on rule: hum whose sound peaked at SWITCH_ON_LOUDEST_DB or
+ * quieter (a window shorter than hum's period swings with its phase),
+ * with no note held, is a note only once it has fallen SWITCH_ON_DECAY_DB
+ * under that peak: hum switched on after silence rises as a pluck does, but
+ * holds its level, where a plucked string decays from its attack. */
+#define SWITCH_ON_LOUDEST_DB (-30.0)
+#define SWITCH_ON_DECAY_DB 6.0
+
 /* The mains frequency whose hum `hz` is (its first, second or third
  * harmonic), or 0. */
 static double humOf(double hz) {
@@ -139,8 +147,14 @@ void humLearn(TunepitchTuner *t, Analysis *a) {
     }
 }
 
+/* The switch-on rule. */
+static int humSwitchedOn(const TunepitchTuner *t, const Analysis *a) {
+    return a->hum && !holding(t) && t->soundPeakDb <= SWITCH_ON_LOUDEST_DB &&
+           a->level > t->soundPeakDb - SWITCH_ON_DECAY_DB;
+}
+
 int humHoldsBack(const TunepitchTuner *t, const Analysis *a) {
-    return (a->hum && t->sinceRise > HUM_WINDOW) || humDrifting(t, a) || humBeat(t, a);
+    return (a->hum && t->sinceRise > HUM_WINDOW) || humDrifting(t, a) || humBeat(t, a) || humSwitchedOn(t, a);
 }
 
 int humSetsFloor(const TunepitchTuner *t) { return t->humRun >= HUM_FLOOR_RUN; }

@@ -34,6 +34,12 @@
  * held period give way to its half (a faint tone an octave under a
  * flute's note). */
 #define OCTAVE_YIELD_ANALYSES 52
+/* A reading within EDGE_HOLD_CENTS of its semitone's edge is at the
+ * edge: a tone there, its readings a hundredth of a cent either side as
+ * noise moves them, would flip between two names, each a new row of a
+ * note list, and would show only once one name held by chance (the
+ * edge-flip rule, candidate.c, and acrossEdge below). */
+#define EDGE_HOLD_CENTS 1.0
 /* Written names stop at MIDI numbers this far either side of 0 (octaves
  * -101 to 99): no transposition comes near, and a name keeps to 7 bytes. */
 #define NOTE_WRITE_LIMIT 1200
@@ -68,7 +74,9 @@ void noteNamePeriod(const TunepitchTuner *t, Analysis *a) {
         a->name[0] = '\0';
         a->pitch = 0.0;
     }
-    a->nearEdge = a->pitch > 0.0 && fabs(1200.0 * log2(a->hz / a->pitch)) > EDGE_CENTS;
+    const double cents = a->pitch > 0.0 ? fabs(1200.0 * log2(a->hz / a->pitch)) : 0.0;
+    a->nearEdge = cents > EDGE_CENTS;
+    a->atEdge = cents > -TUNEPITCH_TUNER_MIN_CENTS - EDGE_HOLD_CENTS;
 }
 
 static double median(const TunepitchTuner *t);
@@ -103,8 +111,19 @@ void noteFollowStrike(TunepitchTuner *t) {
 
 int noteYoungForOctaves(const TunepitchTuner *t) { return t->sinceStrike < OCTAVE_YIELD_ANALYSES; }
 
+/* A held note at its semitone's edge is read again by a reading near
+ * the edge (atEdge) within STEADY_CENTS of its period, whichever name noise gives
+ * it (the edge-flip rule, candidate.c), but shows only its readings under
+ * its own name: a vibrato's peaks across the edge show no neighbour, and
+ * a glide on into the next semitone leaves the edge and names itself. */
+static int acrossEdge(const TunepitchTuner *t, const Analysis *a) {
+    const double period = a->found.period;
+    return a->atEdge && strcmp(a->name, t->name) != 0 && period <= t->period * t->steadyLimit &&
+           period >= t->period / t->steadyLimit;
+}
+
 int noteReadsHeld(const TunepitchTuner *t, const Analysis *a) {
-    return a->name[0] != '\0' && holding(t) && strcmp(a->name, t->name) == 0;
+    return a->name[0] != '\0' && holding(t) && (strcmp(a->name, t->name) == 0 || acrossEdge(t, a));
 }
 
 static void remember(TunepitchTuner *t, double hz) {
@@ -128,7 +147,7 @@ void noteHold(TunepitchTuner *t, const Analysis *a) {
         t->historyCount = t->historyAt = 0;
         ++t->notes;
     }
-    remember(t, a->hz);
+    if (!acrossEdge(t, a)) remember(t, a->hz);
 }
 
 void noteEnd(TunepitchTuner *t) {

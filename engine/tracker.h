@@ -149,6 +149,7 @@ typedef struct {
     char name[TUNEPITCH_TUNER_NAME_SIZE]; /* of the period's pitch, "" for none */
     double hz, pitch;                     /* the period's frequency and its named pitch, 0 for none */
     int nearEdge;                         /* more than EDGE_CENTS from its pitch */
+    int atEdge;                           /* within EDGE_HOLD_CENTS of its semitone's edge (note.c) */
 } Analysis;
 
 /* A note is held in these states. */

@@ -30,8 +30,8 @@
 #define RING_UNITS 0x1p36
 
 /* Below 11 kHz the low-pass moves under the Nyquist frequency, to this
- * share of the rate, still above a third of it, the highest tone named
- * there. */
+ * share of the rate: the highest tone named there, as the detector
+ * interpolates the band (detector.c). */
 #define LOW_PASS_RATE_SHARE 0.42
 
 /* The bilinear transform of a second-order low-pass section of quality

@@ -4,6 +4,7 @@
 
     engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC]
     engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--only-speed] [--kissfft TUNE] [--write DOC]...
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--fonts A,B] --no-speed [--write DOC]...
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
@@ -21,7 +22,8 @@ as measured, which holds for the FFT DOC was measured with only (both exit
 speed too, against aubio's YIN on the same files: callgrind's count of
 instructions and the processor time in the same run, at 44.1 and 384 kHz,
 and with --kissfft, a tunepitch-tune built on kissfft beside it;
---only-speed measures that alone.  --write, once for each DOC, rewrites
+--only-speed measures that alone, --no-speed all but that (and
+writes only the tables).  --write, once for each DOC, rewrites
 what DOC shows between the markers it has of the tables, the speed and
 the speed's summary.  A line on standard error tells each step."""
 import array
@@ -46,7 +48,7 @@ STABLE_AFTER = 0.1  # seconds after an onset from which a tone must read within 
 FLASH = 0.017  # seconds: another name shown this long at an attack or a release counts
 RELEASE = 0.5  # seconds after a note's end in which its own name may still show
 # Figures the goals are judged on, filled by the tables.
-NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM = {}, {}, {}, {}, {}, [], {}
+NOISY, PIANO, HUM, REAL, TONES, PURE, ROOM, LOW, EDGE = {}, {}, {}, {}, {}, [], {}, {}, []
 
 
 def trace(tuner, path, *args):
@@ -115,6 +117,61 @@ def pure_tones(tuner, directory, quick):
                       f"{ms(r['latency'] for r in results if r['note'] >= 40)} ms | "
                       f"{ms(r['latency'] for r in results if r['note'] < 40).split(' / ')[-1]} ms | "
                       f"{ms(r['end'] for r in results)} ms |")
+    print()
+
+
+def low_rates(tuner, directory, quick):
+    print("### Low rates\n")
+    print("Every note from A0 up to 0.42 of the rate (every fifth with --quick), 1 s each after 0.8 s of silence, "
+          "as 32-bit float WAV: sines, and the 1st to 3rd harmonics at equal amplitude (those under the Nyquist "
+          "frequency), -6 dBFS peak.  A tone is right when every name shown is its own, unnamed when none "
+          "shows.\n")
+    print("| Rate | Sound | Tones | Named right | Not named | Named wrong |")
+    print("|---|---|---|---|---|---|")
+    path = os.path.join(directory, "low.wav")
+    for rate in (8000, 11025, 16000, 22050):
+        notes = [n for n in range(21, 128, 5 if quick else 1) if audio.hz_of(n) < 0.42 * rate]
+        for what, harmonics in (("sines", (1,)), ("three harmonics", (1, 2, 3))):
+            progress(f"low rates: {what} at {rate} Hz")
+            audio.write_float_wav(path, audio.tone([audio.hz_of(n) for n in notes], 1.0, rate, -6.0, harmonics), rate)
+            results, silent = judge(trace(tuner, path), notes, 1.0)
+            right = sum(r["right"] for r in results)
+            wrong = [r for r in results if r["wrong"]]
+            LOW[(rate, what)] = len(wrong) + len(silent)
+            shown = ", ".join(f"{audio.name_of(r['note'])} as {' '.join(r['wrong'])}" for r in wrong[:4])
+            print(f"| {rate} | {what} | {len(notes)} | {right} | {len(notes) - right - len(wrong)} | "
+                  f"{len(wrong)}{f' ({shown})' if shown else ''} |")
+    print()
+
+
+def edge_tones(tuner, directory):
+    print("### The semitone's edge\n")
+    print("A steady tone at the midpoint in Hz of two semitones, 3 s after 0.8 s of silence at 44.1 kHz as 32-bit "
+          "float WAV, -12 dBFS peak, alone and over white noise (seeded); either name is right, with its cents.\n")
+    print("| Tone | Noise | Latency of the first name | Names shown | Changes of name |")
+    print("|---|---|---|---|---|")
+    path = os.path.join(directory, "edge.wav")
+    rate, rng = 44100, random.Random(5)
+    for low in (40, 69, 96):
+        hz = (audio.hz_of(low) + audio.hz_of(low + 1)) / 2
+        for noise_db in (None, -52.0, -40.0):
+            progress(f"edge tone {hz:.2f} Hz, noise {noise_db}")
+            samples = audio.tone([hz], 3.0, rate, -12.0)
+            if noise_db is not None:
+                sigma = 10 ** (noise_db / 20)
+                samples = [v + rng.gauss(0, sigma) for v in samples]
+            audio.write_float_wav(path, samples, rate)
+            lines = trace(tuner, path)
+            named = [l for l in lines if l[1]]
+            first = named[0][0] - audio.onset(0) if named else None
+            allowed = {audio.name_of(low), audio.name_of(low + 1)}
+            changes = sum(1 for a, b in zip(named, named[1:]) if a[1] != b[1])
+            wrong = sum(1 for l in named if l[1] not in allowed)
+            EDGE.append((first, changes + wrong))
+            print(f"| {hz:.2f} Hz ({audio.name_of(low)} / {audio.name_of(low + 1)}) | "
+                  f"{'none' if noise_db is None else f'{noise_db:.0f} dBFS RMS'} | "
+                  f"{'-' if first is None else f'{1000 * first:.0f} ms'} | "
+                  f"{' '.join(sorted(set(l[1] for l in named))) or '-'} | {changes} |")
     print()
 
 
@@ -466,6 +523,25 @@ def room_hum(tuner, directory):
         print(f"| {what} | {files} | {shown} |")
     ROOM["hum"] = names
     print()
+    print("Hum switched on after 0.5 s of silence, 3 s, with its 2nd and 3rd harmonics, at -66, -60, -50 and "
+          "-40 dBFS RMS, random phases: how long a name shows.\n")
+    print("| Hum | Files | Seconds with a name |")
+    print("|---|---|---|")
+    ROOM["switched"], phase_rng = {}, random.Random(6)
+    for mains in (49.8, 50, 50.2, 59.8, 60, 60.2, 47, 53, 57, 63):
+        progress(f"hum switched on: {mains} Hz")
+        shown = files = 0
+        for db in (-66.0, -60.0, -50.0, -40.0):
+            phases = [phase_rng.uniform(0, 2 * math.pi) for _ in range(3)]
+            samples = [0.0] * (rate // 2) + partials_samples([mains, 2 * mains, 3 * mains], phases, 3 * rate, rate, db)
+            audio.write_float_wav(path, samples, rate)
+            lines = trace(tuner, path)
+            shown += sum(b[0] - a[0] for a, b in zip(lines, lines[1:] + [(3.5,)]) if a[1])
+            files += 1
+        exact = abs(mains / 50 - 1) <= 0.005 or abs(mains / 60 - 1) <= 0.005
+        ROOM["switched"][exact] = ROOM["switched"].get(exact, 0.0) + shown
+        print(f"| {mains} Hz | {files} | {shown:.2f} |")
+    print()
     print("| Sound | Named right | Other names shown | Latency of the note |")
     print("|---|---|---|---|")
     wrong = 0
@@ -558,9 +634,22 @@ def goals():
             "names nothing", f"{ROOM['hum']} names", ROOM["hum"] == 0)
         row("notes decaying into hum present from the first sample show nothing but the note",
             f"{ROOM['decay']} other names or notes missed", ROOM["decay"] == 0)
+        row("hum within 0.5 % of 50 or 60 Hz switched on after silence names nothing",
+            f"{ROOM['switched'][True]:.2f} s with a name", ROOM["switched"][True] == 0)
+        row("hum at 47 to 53 and 57 to 63 Hz switched on after silence names nothing",
+            f"{ROOM['switched'][False]:.2f} s with a name", ROOM["switched"][False] == 0)
         others, late = ROOM["stop"]
         row("hum that stops leaves no name in the silence, and the next note shows within 50 ms",
             f"{others} other names, latest {1000 * late:.0f} ms", others == 0 and late <= 0.05)
+    if LOW:
+        row("at 8, 11.025, 16 and 22.05 kHz every tone under 0.42 of the rate named right or not at all",
+            f"{sum(LOW.values())} named wrong", sum(LOW.values()) == 0)
+    if EDGE:
+        late = max(math.inf if first is None else first for first, _ in EDGE)
+        flips = sum(changes for _, changes in EDGE)
+        row("a tone at its semitone's edge named within 100 ms, under one name",
+            f"latest {'never' if late == math.inf else f'{1000 * late:.0f} ms'}, {flips} changes of name",
+            late <= 0.1 and flips == 0)
     for font, (within, n, latency) in PIANO.items():
         row(f"{font}: piano A0 to G#2 within 2 c of the fundamental partial, named within 250 ms",
             f"{within} of {n} within 2 c, latest {1000 * latency:.0f} ms", within == n and latency <= 0.25)
@@ -711,7 +800,8 @@ def main():
     args = sys.argv[1:]
     quick = "--quick" in args
     only_speed = "--only-speed" in args
-    args = [a for a in args if a not in ("--quick", "--only-speed")]
+    no_speed = "--no-speed" in args
+    args = [a for a in args if a not in ("--quick", "--only-speed", "--no-speed")]
     goals_doc = figures.take_option(args, "--check", __doc__)
     exact_doc = figures.take_option(args, "--exact", __doc__)
     kissfft = figures.take_option(args, "--kissfft", __doc__)
@@ -724,7 +814,8 @@ def main():
         at = args.index("--fonts")
         fonts = args[at + 1].split(",") if at + 1 < len(args) else []
         del args[at:at + 2]
-    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts) or (doc and only_speed):
+    if len(args) != 1 or not fonts or any(f not in audio.FONTS for f in fonts) or (doc and only_speed) or (
+            only_speed and no_speed):
         sys.exit(__doc__)
     missing = [f for f in fonts if not audio.have_fluidsynth(f)]
     if doc and missing:
@@ -737,6 +828,8 @@ def main():
         if not only_speed:
             with contextlib.redirect_stdout(tables):
                 pure_tones(args[0], directory, quick)
+                low_rates(args[0], directory, quick)
+                edge_tones(args[0], directory)
                 quiet_and_missing(args[0], directory)
                 not_a_note(args[0], directory)
                 noisy_tones(args[0], directory)
@@ -746,7 +839,7 @@ def main():
                 piano_partials(args[0], directory, fonts)
                 goals()
             sys.stdout.write(tables.getvalue())
-        if not doc:
+        if not doc and not no_speed:
             tuners = {"tunepitch-tune": args[0]}
             if kissfft:
                 tuners["tunepitch-tune (kissfft)"] = kissfft
@@ -760,8 +853,9 @@ def main():
         # Each document's sections between the markers it has.
         if not only_speed:
             figures.write_between(path, "tuner_bench.py", tables.getvalue(), required=False)
-        figures.write_between(path, "tuner_bench.py speed", speeds, required=False)
-        figures.write_between(path, "tuner_bench.py speed summary", summary, required=False)
+        if not no_speed:
+            figures.write_between(path, "tuner_bench.py speed", speeds, required=False)
+            figures.write_between(path, "tuner_bench.py speed summary", summary, required=False)
 
 
 if __name__ == "__main__":

@@ -461,6 +461,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The lowest and highest rates, up to a third of the rate.
         NoteCase{"E7, near a third of the rate", 8000, [](double rate) { return tone(hzOf(100), 0.5, rate, -6); }, "E7",
                  0.05, 0.5},
+        // Up to 0.42 of the rate, where a period spans 2.4 samples.
+        NoteCase{"G7, 0.39 of the rate", 8000, [](double rate) { return tone(hzOf(103), 0.5, rate, -6); }, "G7", 0.05,
+                 0.5},
+        NoteCase{"G#7, 0.415 of the rate", 8000, [](double rate) { return tone(hzOf(104), 0.5, rate, -6); }, "G#7",
+                 0.05, 0.5},
+        NoteCase{"C#8, 0.40 of the rate", 11025, [](double rate) { return tone(hzOf(109), 0.5, rate, -6); }, "C#8",
+                 0.05, 0.5},
+        NoteCase{"six-harmonic F#6", 8000, [](double rate) { return bright(hzOf(90), 0.5, rate); }, "F#6", 0.05, 0.5},
+        NoteCase{"six-harmonic B6", 11025, [](double rate) { return bright(hzOf(95), 0.5, rate); }, "B6", 0.05, 0.5},
         NoteCase{"A0", 384000, [](double rate) { return tone(hzOf(21), 0.5, rate, -6); }, "A0", 0.1, 0.5},
         NoteCase{"C8", 384000, [](double rate) { return tone(hzOf(108), 0.5, rate, -6); }, "C8", 0.05, 0.5},
         // A release whose fundamental dies at 300 dB a second while the

@@ -127,6 +127,12 @@ MUTANTS = [
  ("AGREE_CENTS 40 to 1000", "partial.c", "AGREE_CENTS", "1000.0"),
  ("JUMP_CENTS 50 to 1000", "partial.c", "JUMP_CENTS", "1000.0"),
  ("FADED 0.1 to 0", "partial.c", "FADED", "0.0"),
+ ("UPSAMPLED_HZ 32000 to 1", "detector.c", "UPSAMPLED_HZ", "1.0"),
+ ("INTERPOLATION_HALF 16 to 2", "detector.c", "INTERPOLATION_HALF", "2"),
+ ("EDGE_HOLD_CENTS 1 to -0.5", "note.c", "EDGE_HOLD_CENTS", "(-0.5)"),
+ ("edge-flip rule removed", "candidate.c", None, ("return t->agreeing > 0 && a->atEdge", "return 0 && a->atEdge")),
+ ("SWITCH_ON_LOUDEST_DB -30 to -100", "hum.c", "SWITCH_ON_LOUDEST_DB", "(-100.0)"),
+ ("SWITCH_ON_DECAY_DB 6 to 3", "hum.c", "SWITCH_ON_DECAY_DB", "3.0"),
 ]
 
 

@@ -435,6 +435,21 @@ std::vector<float> oddHarmonicsLoudThird(double rate) {
     return out;
 }
 
+// A steady tone at the midpoint in Hz of A4 and A#4 over noise at -52
+// dBFS: its readings fall a hundredth of a cent either side of the edge.
+std::vector<float> edgeTone(double rate) {
+    return mixAt(tone(440.0 * (1.0 + std::pow(2.0, 1.0 / 12.0)) / 2.0, 1.5, rate, -12), noise(1.5, rate, -52), 0.0,
+                 rate);
+}
+
+// Hum switched on after 0.5 s of silence: it rises as a pluck does, and
+// then holds its level.
+template <int Mains10, int RmsDb>
+std::vector<float> humSwitchedOn(double rate) {
+    const double f = Mains10 / 10.0;
+    return silence(0.5, rate) + humOf({f, 2 * f, 3 * f}, {0.3, 2.1, 4.0}, 1.5, rate, RmsDb);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -477,7 +492,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"HUM_SUBHARMONICS", 44100, decayIntoHum<69, -8, -30>, {{"A4", 0.05, 1.2}}, 0.0, 1},
         RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
-        RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1}),
+        RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
+        RuleCase{"EDGE_HOLD_CENTS", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
+        RuleCase{"SWITCH_ON_LOUDEST_DB", 44100, humSwitchedOn<498, -60>, {}},
+        RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
