@@ -62,7 +62,8 @@ MUTANTS = [
  ("HUM_SUBHARMONICS 16 to 1", "hum.c", "HUM_SUBHARMONICS", "1"),
  ("SUBHARMONIC_SPREAD 0.01 to 0", "hum.c", "SUBHARMONIC_SPREAD", "0.0"),
  ("BEAT_SPREAD 0.12 to 0", "hum.c", "BEAT_SPREAD", "0.0"),
- ("BEAT_ONSET_AGE 16 to 0", "hum.c", "BEAT_ONSET_AGE", "0"),
+ ("beat rule's onset exception removed", "hum.c", "BEAT_ONSET_AGE",
+  ("t->sinceRise <= BEAT_ONSET_AGE)", "(t->sinceRise < 0 && BEAT_ONSET_AGE))")),
  ("hum rule removed", "hum.c", "HUM_WINDOW", ("(a->hum && t->sinceRise > HUM_WINDOW) ||", "(0 && a->hum) ||")),
  ("drift rule removed", "hum.c", "DRIFT_LOUDEST_DB", ("return a->nearMains && a->level <=", "return 0 && a->nearMains && a->level <=")),
  ("ring ratio rule removed", "hum.c", "HUM_RING_RATIO", ("(!holding(t) && out > HUM_RING_RATIO * in)", "(0 && in < out)")),
@@ -174,9 +175,10 @@ def caught(build, figures):
         return ["tuner-figures"] if run.returncode else []
     run = subprocess.run([str(build / "engine/tests/tunepitch-engine-tests"), "--gtest_brief=1"], capture_output=True,
                          text=True)
-    # Engine/Rule.Decides/NAME and Engine/Note.Case/3 as docs/tuner.md names them: Rule.Decides/NAME, Note.Case.
+    # Engine/Rule.Decides/NAME and Engine/Note.Case/row as docs/tuner.md names them: Rule.Decides/NAME, Note.Case.
     failed = re.findall(r"^\[  FAILED  \] ([\w/.]+)", run.stdout, re.M)
-    return sorted(set(re.sub(r"^[A-Za-z]+/(?=[A-Za-z]+\.)", "", re.sub(r"/\d+$", "", t)) for t in failed))
+    named = (re.sub(r"^[A-Za-z]+/(?=[A-Za-z]+\.)", "", t) for t in failed)
+    return sorted(set(re.sub(r"^(?!Rule\.Decides/)([A-Za-z]+\.[A-Za-z0-9]+)/.*$", r"\1", t) for t in named))
 
 
 def guards(row, measured):

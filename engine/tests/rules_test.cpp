@@ -44,6 +44,7 @@ TEST_P(Rule, Decides) {
     Tuner tuner(c.rate);
     const auto all = displays(tuner.t, c.sound(c.rate));
     std::vector<int> shown(c.spans.size(), 0);
+    int misnamed = 0;
     for (const TunepitchDisplay &d : all) {
         bool known = false;
         for (const Span &s : c.spans) known = known || std::string(d.name) == s.name;
@@ -55,7 +56,12 @@ TEST_P(Rule, Decides) {
         }
         for (std::size_t k = 0; k < c.spans.size(); ++k) {
             if (d.time < c.spans[k].from || d.time > c.spans[k].until) continue;
-            ASSERT_STREQ(d.name, c.spans[k].name) << d.time;
+            if (std::string(d.name) != c.spans[k].name) {
+                // The first wrong name only: the changes below show the rest.
+                if (misnamed++ == 0)
+                    ADD_FAILURE() << d.name << " at " << d.time << " where " << c.spans[k].name << " belongs";
+                continue;
+            }
             ++shown[k];
             if (c.centsWithin > 0.0) {
                 EXPECT_NEAR(d.cents, c.cents, c.centsWithin) << d.time;
@@ -435,6 +441,16 @@ std::vector<float> oddHarmonicsLoudThird(double rate) {
     return out;
 }
 
+// E4 held, then A2 plucked 15 dB over it (E4 its 3rd partial): a period
+// three times the held note's at 110 Hz, twice mains', that comes with an
+// onset is a note struck under the held one, not it beating with hum.
+std::vector<float> bassUnderAHeldNote(double rate) {
+    return mixAt(
+        tone(hzOf(64), 1.2, rate, -30),
+        shaped(tone(hzOf(64) / 3, 0.7, rate, -8, {1, 2, 3}), rate, [](double t) { return std::exp(-t / 0.4); }), 0.5,
+        rate);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -477,7 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"HUM_SUBHARMONICS", 44100, decayIntoHum<69, -8, -30>, {{"A4", 0.05, 1.2}}, 0.0, 1},
         RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
-        RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1}),
+        RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
+        RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
