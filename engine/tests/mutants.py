@@ -6,15 +6,17 @@ to a scratch copy of the source, built in a scratch build configured as
 BUILD-DIR is, and the engine's fast tests run there; with --figures, what
 survives them is then built whole and run against tuner-figures.
 
-    engine/tests/mutants.py BUILD-DIR [--figures] [--write DOC] [LABEL...]
+    engine/tests/mutants.py BUILD-DIR [--figures] [--write DOC] [--jobs N] [LABEL...]
 
 BUILD-DIR is a configured build (build/default); LABELs pick the mutations
 whose label holds one of them.  Prints a line per mutation: the tests that
 fail, or SURVIVES.  --write DOC rewrites the "Guarded by" cell of every
 row measured (and of the constants UNMUTATED lists) in DOC's rules table
-from what failed, so the column states the measurement.  Neither the
-source tree nor BUILD-DIR is written, so a kill or a build beside it
-leaves nothing mutated; the copy is removed at exit."""
+from what failed, so the column states the measurement.  --jobs N runs
+N scratch builds side by side.  Neither the source tree nor BUILD-DIR is
+written, so a kill or a build beside it leaves nothing mutated; the
+copies are removed at exit."""
+import concurrent.futures
 import pathlib
 import re
 import shutil
@@ -150,10 +152,10 @@ NO_SOUND = {
 }
 # The constants no mutation moves, and why: their rows read "none" so.
 UNMUTATED = {
-    "LOW_PASS_SECTIONS": "the filter's order, sized to LOW_PASS_HZ's design; a count of stored sections, not a rule",
-    "SILENCE_DB": "a representation: the display's least level",
-    "SILENCE_SQUARE": "a representation: the mean square that reads as SILENCE_DB",
-    "COUNT_LIMIT": "a saturation beyond every age a rule reads: no sound reaches a difference",
+    "LOW_PASS_SECTIONS": "the filter's order, a count of stored sections that LOW_PASS_HZ's design fixes",
+    "SILENCE_DB": "a representation (the display's least level), no rule",
+    "SILENCE_SQUARE": "a representation (SILENCE_DB's mean square), no rule",
+    "COUNT_LIMIT": "a saturation beyond every age a rule reads, which no sound of a test's length reaches",
 }
 
 
@@ -194,7 +196,7 @@ def guards(row, measured):
         return ", ".join(f"`{t}`" for t in first[:3]) + more
     if len(measured) == 1:
         return named(measured[0][1])
-    return "; ".join(f"{named(failed)} ({re.match(r'^.* (to .*|removed)$', label)[1]})" for label, failed in measured)
+    return ", ".join(f"{named(failed)} ({re.match(r'^.* (to .*|removed)$', label)[1]})" for label, failed in measured)
 
 
 def write_guards(doc, cells):
@@ -239,25 +241,15 @@ def configure_like(build, source, into):
         sys.exit(f"the scratch build does not configure:\n{run.stdout}{run.stderr}")
 
 
-def main():
-    args = sys.argv[1:]
-    figures = "--figures" in args
-    args = [a for a in args if a != "--figures"]
-    doc = None
-    if "--write" in args:
-        at = args.index("--write")
-        doc, args = pathlib.Path(args[at + 1]), args[:at] + args[at + 2:]
-    if not args:
-        sys.exit(__doc__)
-    build, only = pathlib.Path(args[0]).resolve(), args[1:]
-    measured = {}
+def run_shard(build, shard, figures):
+    """Applies each mutation of `shard` in turn in a scratch copy of its
+    own, and returns (row, label, failed) for each."""
+    results = []
     with tempfile.TemporaryDirectory(prefix="tunepitch-mutants-") as scratch:
         source, scratch_build = pathlib.Path(scratch) / "source", pathlib.Path(scratch) / "build"
         scratch_copy(source)
         configure_like(build, source, scratch_build)
-        for label, name, const, new in MUTANTS:
-            if only and not any(o in label for o in only):
-                continue
+        for label, name, const, new in shard:
             path = source / "engine" / name
             text = path.read_text()
             changed, places = mutated(text, const, new)
@@ -270,9 +262,34 @@ def main():
                     failed = caught(scratch_build, True)
             finally:
                 path.write_text(text)
-            measured.setdefault(const, []).append((label, failed))
             print(f"{label}: " + ("the build fails" if failed is None else
                                   f"caught by {', '.join(failed)}" if failed else "SURVIVES"), flush=True)
+            results.append((const, label, failed))
+    return results
+
+
+def main():
+    args = sys.argv[1:]
+    figures = "--figures" in args
+    args = [a for a in args if a != "--figures"]
+    doc, jobs = None, 1
+    for option in ("--write", "--jobs"):
+        if option in args:
+            at = args.index(option)
+            value, args = args[at + 1], args[:at] + args[at + 2:]
+            doc, jobs = (pathlib.Path(value), jobs) if option == "--write" else (doc, int(value))
+    if not args:
+        sys.exit(__doc__)
+    build, only = pathlib.Path(args[0]).resolve(), args[1:]
+    chosen = [m for m in MUTANTS if not only or any(o in m[0] for o in only)]
+    # Each shard builds in its own scratch copy, so that shards run side by side.
+    with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
+        shards = pool.map(run_shard, [build] * jobs, [chosen[k::jobs] for k in range(jobs)], [figures] * jobs)
+        results = {label: (row, failed) for shard in shards for row, label, failed in shard}
+    measured = {}
+    for label, _, _, _ in chosen:  # in the list's order
+        row, failed = results[label]
+        measured.setdefault(row, []).append((label, failed))
     if doc:
         cells = {row: guards(row, m) for row, m in measured.items()}
         for row, cell in cells.items():

@@ -451,6 +451,13 @@ std::vector<float> bassUnderAHeldNote(double rate) {
         rate);
 }
 
+// White noise at -40 dBFS RMS for 1 s, then 10 ms on, a chirp of A5
+// for 20 ms, 12 dB under the noise: so soon after the noise, under the
+// floor it set, a pitch this short is no note (one of 30 ms is).
+std::vector<float> chirpAfterNoise(double rate) {
+    return noise(1.0, rate, -40) + silence(0.01, rate) + tone(880, 0.02, rate, -49) + silence(0.3, rate);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -494,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
         RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
-        RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2}),
+        RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
+        RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
