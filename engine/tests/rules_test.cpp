@@ -458,6 +458,20 @@ std::vector<float> chirpAfterNoise(double rate) {
     return noise(1.0, rate, -40) + silence(0.01, rate) + tone(880, 0.02, rate, -49) + silence(0.3, rate);
 }
 
+// A3 struck four times at -30 dBFS, each stroke decaying 16 dB, over a DC
+// offset of 0.1 (a cheap interface's): the frame's mean is the offset,
+// kept exactly as samples arrive, and each stroke counts (a mean kept in
+// 16ths of full scale leaves about 0.04 of it in the frame, and the
+// strokes count as one).
+std::vector<float> strokesOverAnOffset(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.4, rate, -30, {1, 2, 3}), rate,
+                           [](double t) { return std::pow(10.0, -16.0 / 20.0 * t / 0.4); });
+    for (float &v : out) v += 0.1f;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -502,7 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
         RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
         RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
-        RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}}),
+        RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
+        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
