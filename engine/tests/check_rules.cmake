@@ -4,7 +4,10 @@ cmake_minimum_required(VERSION 3.25)
 # #define of the detector, the tracker and the partial reader has its row,
 # under its name and file with its value (parentheses and a trailing .0
 # aside), no row names one that is not there, and every test a row names
-# exists in engine/tests.
+# exists in engine/tests.  Its "Guarded by" column is written by
+# engine/tests/mutants.py --write from what its mutations made fail, so
+# every row must be one that mutants.py measures (a mutation's row) or
+# says why it does not (UNMUTATED), and reads as that script writes it.
 #   cmake -DSOURCE_DIR=root -P check_rules.cmake
 set(files tuner.c tracker.h level.c hum.c candidate.c note.c detector.c partial.c)
 set(code "")
@@ -37,6 +40,8 @@ foreach(test IN LISTS tests)
     string(APPEND sources "${text}")
 endforeach()
 
+file(READ ${SOURCE_DIR}/engine/tests/mutants.py mutants)
+
 set(shown "")
 set(errors "")
 foreach(row IN LISTS rows)
@@ -46,6 +51,14 @@ foreach(row IN LISTS rows)
         list(APPEND errors "docs/tuner.md shows ${entry} (name|file|value), which the code does not have")
     endif()
     string(REGEX REPLACE "^.*\\| ([^|]*) \\|$" "\\1" guards "${row}")
+    string(REGEX REPLACE "^\n\\| `([A-Z0-9_]+)`.*$" "\\1" name "${row}")
+    string(FIND "${mutants}" "\"${name}\"" measured)
+    if(measured EQUAL -1)
+        list(APPEND errors "engine/tests/mutants.py neither mutates ${name} nor says why not (UNMUTATED)")
+    endif()
+    if(NOT guards MATCHES "^(none|the build fails|`)")
+        list(APPEND errors "docs/tuner.md's guards of ${name} are not as mutants.py --write writes them: ${guards}")
+    endif()
     string(REGEX MATCHALL "`[A-Za-z]+\\.[A-Za-z0-9]+(/[A-Za-z0-9_]+)?`" named "${guards}")
     foreach(test IN LISTS named)
         string(REGEX REPLACE "^`([A-Za-z]+)\\.([A-Za-z0-9]+).*$" "\\1;\\2" parts "${test}")

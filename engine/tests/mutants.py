@@ -3,16 +3,20 @@
 """Which test catches each rule of the engine removed or moved far off: the
 guards of docs/tuner.md's rules table, measured.  Each mutation is applied
 to a scratch copy of the source, built in a scratch build configured as
-BUILD-DIR is, and the engine's fast tests (or, with --figures, the build
-and tuner-figures) run there.
+BUILD-DIR is, and the engine's fast tests run there; with --figures, what
+survives them is then built whole and run against tuner-figures.
 
-    engine/tests/mutants.py BUILD-DIR [--figures] [LABEL...]
+    engine/tests/mutants.py BUILD-DIR [--figures] [--write DOC] [--jobs N] [LABEL...]
 
 BUILD-DIR is a configured build (build/default); LABELs pick the mutations
 whose label holds one of them.  Prints a line per mutation: the tests that
-fail, or SURVIVES.  Neither the source tree nor BUILD-DIR is written, so a
-kill or a build beside it leaves nothing mutated; the copy is removed at
-exit."""
+fail, or SURVIVES.  --write DOC rewrites the "Guarded by" cell of every
+row measured (and of the constants UNMUTATED lists) in DOC's rules table
+from what failed, so the column states the measurement.  --jobs N runs
+N scratch builds side by side.  Neither the source tree nor BUILD-DIR is
+written, so a kill or a build beside it leaves nothing mutated; the
+copies are removed at exit."""
+import concurrent.futures
 import pathlib
 import re
 import shutil
@@ -21,7 +25,8 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-# (label, file, constant or None, its new value or (text, replacement))
+# (label, file, the rules table's row, the constant's new value or, for a
+# rule removed, (text, replacement))
 MUTANTS = [
  ("GATE_DB -85 to -40", "level.c", "GATE_DB", "(-40.0)"),
  ("HOLD_GATE_DB -90 to -45", "level.c", "HOLD_GATE_DB", "(-45.0)"),
@@ -59,17 +64,19 @@ MUTANTS = [
  ("HUM_SUBHARMONICS 16 to 1", "hum.c", "HUM_SUBHARMONICS", "1"),
  ("SUBHARMONIC_SPREAD 0.01 to 0", "hum.c", "SUBHARMONIC_SPREAD", "0.0"),
  ("BEAT_SPREAD 0.12 to 0", "hum.c", "BEAT_SPREAD", "0.0"),
- ("BEAT_ONSET_AGE 16 to 100000", "hum.c", "BEAT_ONSET_AGE", "100000"),
- ("hum rule removed", "hum.c", None, ("(a->hum && t->sinceRise > HUM_WINDOW) ||", "(0 && a->hum) ||")),
- ("drift rule removed", "hum.c", None, ("return a->nearMains && a->level <=", "return 0 && a->nearMains && a->level <=")),
- ("ring ratio rule removed", "hum.c", None, ("(!holding(t) && out > HUM_RING_RATIO * in)", "(0 && in < out)")),
- ("beat rule removed", "hum.c", None, ("|| humBeat(t, a);", "|| (0 && humBeat(t, a));")),
+ ("beat rule's onset exception removed", "hum.c", "BEAT_ONSET_AGE",
+  ("t->sinceRise <= BEAT_ONSET_AGE)", "(t->sinceRise < 0 && BEAT_ONSET_AGE))")),
+ ("hum rule removed", "hum.c", "HUM_WINDOW", ("(a->hum && t->sinceRise > HUM_WINDOW) ||", "(0 && a->hum) ||")),
+ ("drift rule removed", "hum.c", "DRIFT_LOUDEST_DB", ("return a->nearMains && a->level <=", "return 0 && a->nearMains && a->level <=")),
+ ("ring ratio rule removed", "hum.c", "HUM_RING_RATIO", ("(!holding(t) && out > HUM_RING_RATIO * in)", "(0 && in < out)")),
+ ("beat rule removed", "hum.c", "HUM_SUBHARMONICS", ("|| humBeat(t, a);", "|| (0 && humBeat(t, a));")),
  ("STEADY_CENTS 12 to 100", "candidate.c", "STEADY_CENTS", "100.0"),
  ("OCTAVE_FACTOR 4 to 1", "candidate.c", "OCTAVE_FACTOR", "1"),
  ("EDGE_FACTOR 2 to 1", "candidate.c", "EDGE_FACTOR", "1"),
  ("UNCLEAR 0.1 to 1", "candidate.c", "UNCLEAR", "1.0"),
  ("UNCLEAR_EXTRA 3 to 0", "candidate.c", "UNCLEAR_EXTRA", "0"),
- ("UNCLEAR_ONSET_AGE 16 to 100000", "candidate.c", "UNCLEAR_ONSET_AGE", "100000"),
+ ("unclear takeover's doubling removed", "candidate.c", "UNCLEAR_ONSET_AGE",
+  ("holding(t) && t->sinceRise > UNCLEAR_ONSET_AGE ? needed", "0 && UNCLEAR_ONSET_AGE ? needed")),
  ("OWN_ONSET_ANALYSES 52 to 0", "candidate.c", "OWN_ONSET_ANALYSES", "0"),
  ("OWN_ONSET_RISE_DB 6 to 100", "candidate.c", "OWN_ONSET_RISE_DB", "100.0"),
  ("WEAK_EXTRA 6 to 0", "candidate.c", "WEAK_EXTRA", "0"),
@@ -77,13 +84,19 @@ MUTANTS = [
  ("WEAK_MISSES 1 to 0", "candidate.c", "WEAK_MISSES", "0"),
  ("QUIET_EXTRA 2 to 0", "candidate.c", "QUIET_EXTRA", "0"),
  ("QUIET_AGE 16 to 0", "candidate.c", "QUIET_AGE", "(-1)"),
+ ("COMMON_PERIODS 6 to 2", "candidate.c", "COMMON_PERIODS", "2"),
+ ("COMMON_PARTIALS 5 to 3", "candidate.c", "COMMON_PARTIALS", "3"),
+ ("COMMON_FUNDAMENTAL 0.01 to 1", "candidate.c", "COMMON_FUNDAMENTAL", "1.0"),
+ ("COMMON_GAP 0.01 to 0", "candidate.c", "COMMON_GAP", "0.0"),
+ ("COMMON_GAP 0.01 to 0.5", "candidate.c", "COMMON_GAP", "0.5"),
+ ("common-multiple rule removed", "candidate.c", "COMMON_PARTIALS", ("&& !commonMultiple(t, a);", "&& !(0 && commonMultiple(t, a));")),
  ("HARMONIC_SPREAD 0.03 to 0", "candidate.c", "HARMONIC_SPREAD", "0.0"),
- ("octave-below rule removed", "candidate.c", None, ("return !holding(t) && a->rising && a->found.halfRepeats;", "return 0 && t && a;")),
- ("release rule removed", "candidate.c", None, ("return a->falling && harmonicOf(t->lastPeriod, a->found.period);", "return 0 && t && a;")),
- ("decay rule removed", "candidate.c", None, ("return levelInDecay(t, a) && (related", "return 0 && levelInDecay(t, a) && (related")),
- ("quiet rule removed", "candidate.c", None, ("return !a->onsetLevel && !(!holding(t) && t->sinceNoise <= QUIET_AGE);", "return 0 && t && a;")),
- ("weak-edge rule removed", "candidate.c", None, ("static int weakNearEdge(const Analysis *a) { return a->found.weak", "static int weakNearEdge(const Analysis *a) { return 0 && a->found.weak")),
- ("octave rule removed", "candidate.c", None, ("return holding(t) ? octaveApart", "return 0 ? octaveApart")),
+ ("octave-below rule removed", "candidate.c", "RISE_DB", ("return !holding(t) && a->rising && a->found.halfRepeats;", "return 0 && t && a;")),
+ ("release rule removed", "candidate.c", "RELEASE_DB", ("return a->falling && harmonicOf(t->lastPeriod, a->found.period);", "return 0 && t && a;")),
+ ("decay rule removed", "candidate.c", "DECAY_DB", ("return levelInDecay(t, a) && (related", "return 0 && levelInDecay(t, a) && (related")),
+ ("quiet rule removed", "candidate.c", "QUIET_AGE", ("return !a->onsetLevel && !(!holding(t) && t->sinceNoise <= QUIET_AGE);", "return 0 && t && a;")),
+ ("weak-edge rule removed", "candidate.c", "EDGE_CENTS", ("static int weakNearEdge(const Analysis *a) { return a->found.weak", "static int weakNearEdge(const Analysis *a) { return 0 && a->found.weak")),
+ ("octave rule removed", "candidate.c", "OCTAVE_FACTOR", ("return holding(t) ? octaveApart", "return 0 ? octaveApart")),
  ("EDGE_CENTS 30 to 100", "note.c", "EDGE_CENTS", "100.0"),
  ("END_ANALYSES 14 to 100", "note.c", "END_ANALYSES", "100"),
  ("STRIKE_GAP 8 to 100", "note.c", "STRIKE_GAP", "100"),
@@ -94,12 +107,16 @@ MUTANTS = [
  ("REATTACK_WAIT 14 to 0", "note.c", "REATTACK_WAIT", "0"),
  ("REATTACK_CENTS 10 to 1000", "note.c", "REATTACK_CENTS", "1000.0"),
  ("REATTACK_READS 2 to 1", "note.c", "REATTACK_READS", "1"),
+ ("NOTE_WRITE_LIMIT 1200 to 10", "note.c", "NOTE_WRITE_LIMIT", "10"),
  ("OCTAVE_YIELD_ANALYSES 52 to 0", "note.c", "OCTAVE_YIELD_ANALYSES", "0"),
  ("LOW_PASS_HZ 4600 to 20000", "tuner.c", "LOW_PASS_HZ", "20000.0"),
  ("CLIP 4 to 1e30", "tuner.c", "CLIP", "1e30"),
+ ("RING_UNITS 0x1p36 to 0x1p4", "tuner.c", "RING_UNITS", "0x1p4"),
  ("LOW_PASS_RATE_SHARE 0.42 to 0.5", "tuner.c", "LOW_PASS_RATE_SHARE", "0.5"),
  ("STABLE_ANALYSES 3 to 1", "tracker.h", "STABLE_ANALYSES", "1"),
  ("HISTORY 7 to 2", "tracker.h", "HISTORY", "2"),
+ ("RECENT 8 to 2", "tracker.h", "RECENT", "2"),
+ ("ANALYSIS_HZ 44100 to 8000", "detector.c", "ANALYSIS_HZ", "8000.0"),
  ("LOWEST_HZ 25 to 40", "detector.c", "LOWEST_HZ", "40.0"),
  ("HIGHEST_HZ 5000 to 3000", "detector.c", "HIGHEST_HZ", "3000.0"),
  ("NEW_THRESHOLD 0.15 to 0.5", "detector.c", "NEW_THRESHOLD", "0.5"),
@@ -121,6 +138,8 @@ MUTANTS = [
  ("WINDOWS 8 to 2", "partial.c", "WINDOWS", "2"),
  ("UPPER_PARTIALS 4 to 1", "partial.c", "UPPER_PARTIALS", "1"),
  ("MAX_INHARMONICITY 0.01 to 0", "partial.c", "MAX_INHARMONICITY", "0.0"),
+ ("HISTORY_SECONDS 0.6 to 0.1", "partial.c", "HISTORY_SECONDS", "0.1"),
+ ("SHORT_PERIODS 2 to 20", "partial.c", "SHORT_PERIODS", "20.0"),
  ("REFINE_EVERY 4 to 100", "partial.c", "REFINE_EVERY", "100"),
  ("MIN_SHARE 0.003 to 0.5", "partial.c", "MIN_SHARE", "0.5"),
  ("MAX_RESIDUAL 0.1 to 10", "partial.c", "MAX_RESIDUAL", "10.0"),
@@ -133,12 +152,23 @@ MUTANTS = [
  ("edge-flip rule removed", "candidate.c", None, ("return t->agreeing > 0 && a->atEdge", "return 0 && a->atEdge")),
  ("SWITCH_ON_LOUDEST_DB -30 to -100", "hum.c", "SWITCH_ON_LOUDEST_DB", "(-100.0)"),
  ("SWITCH_ON_DECAY_DB 6 to 3", "hum.c", "SWITCH_ON_DECAY_DB", "3.0"),
+ ("HARMONIC_BAND 0.4 to 0.05", "partial.c", "HARMONIC_BAND", "0.05"),
 ]
+# Rules no sound was found to need, and why (their rows read "none: why").
+NO_SOUND = {
+}
+# The constants no mutation moves, and why: their rows read "none" so.
+UNMUTATED = {
+    "LOW_PASS_SECTIONS": "the filter's order, a count of stored sections that LOW_PASS_HZ's design fixes",
+    "SILENCE_DB": "a representation (the display's least level), no rule",
+    "SILENCE_SQUARE": "a representation (SILENCE_DB's mean square), no rule",
+    "COUNT_LIMIT": "a saturation beyond every age a rule reads, which no sound of a test's length reaches",
+}
 
 
 def mutated(text, const, new):
     """The source with the mutation, and how many places it changed."""
-    if const:
+    if isinstance(new, str):
         return re.subn(rf"^#define {const} .*$", f"#define {const} {new}", text, flags=re.M)
     return text.replace(new[0], new[1]), text.count(new[0])
 
@@ -154,7 +184,40 @@ def caught(build, figures):
         return ["tuner-figures"] if run.returncode else []
     run = subprocess.run([str(build / "engine/tests/tunepitch-engine-tests"), "--gtest_brief=1"], capture_output=True,
                          text=True)
-    return sorted(set(re.sub(r"/\d+$", "", t) for t in re.findall(r"^\[  FAILED  \] ([\w/.]+)", run.stdout, re.M)))
+    # Engine/Rule.Decides/NAME and Engine/Note.Case/row as docs/tuner.md names them: Rule.Decides/NAME, Note.Case.
+    failed = re.findall(r"^\[  FAILED  \] ([\w/.]+)", run.stdout, re.M)
+    named = (re.sub(r"^[A-Za-z]+/(?=[A-Za-z]+\.)", "", t) for t in failed)
+    return sorted(set(re.sub(r"^(?!Rule\.Decides/)([A-Za-z]+\.[A-Za-z0-9]+)/.*$", r"\1", t) for t in named))
+
+
+def guards(row, measured):
+    """The "Guarded by" cell of `row` from its mutations' (label, failed):
+    up to three of the tests that failed, the row's own first."""
+    def named(failed):
+        if failed is None:
+            return "the build fails"
+        if not failed:
+            return "none"
+        first = sorted(failed, key=lambda t: (t != f"Rule.Decides/{row}", not t.startswith("Rule."), t))
+        more = f" and {len(first) - 3} more" if len(first) > 3 else ""
+        return ", ".join(f"`{t}`" for t in first[:3]) + more
+    if len(measured) == 1:
+        return named(measured[0][1])
+    return ", ".join(f"{named(failed)} ({re.match(r'^.* (to .*|removed)$', label)[1]})" for label, failed in measured)
+
+
+def write_guards(doc, cells):
+    """Rewrites the "Guarded by" cells of `cells`' rows in doc's rules table."""
+    text = doc.read_text()
+    begin = text.index("<!-- rules: ")
+    end = text.index("<!-- end of rules -->", begin)
+    table = text[begin:end]
+    for row, cell in cells.items():
+        table, found = re.subn(rf"^(\| `{row}` \|.*\| )[^|]*( \|)$", lambda m: m[1] + cell + m[2], table,
+                               flags=re.M)
+        if found != 1:
+            sys.exit(f"{doc} has no row for {row}")
+    doc.write_text(text[:begin] + table + text[end:])
 
 
 def scratch_copy(into):
@@ -185,33 +248,63 @@ def configure_like(build, source, into):
         sys.exit(f"the scratch build does not configure:\n{run.stdout}{run.stderr}")
 
 
-def main():
-    args = sys.argv[1:]
-    figures = "--figures" in args
-    args = [a for a in args if a != "--figures"]
-    if not args:
-        sys.exit(__doc__)
-    build, only = pathlib.Path(args[0]).resolve(), args[1:]
+def run_shard(build, shard, figures):
+    """Applies each mutation of `shard` in turn in a scratch copy of its
+    own, and returns (row, label, failed) for each."""
+    results = []
     with tempfile.TemporaryDirectory(prefix="tunepitch-mutants-") as scratch:
         source, scratch_build = pathlib.Path(scratch) / "source", pathlib.Path(scratch) / "build"
         scratch_copy(source)
         configure_like(build, source, scratch_build)
-        for label, name, const, new in MUTANTS:
-            if only and not any(o in label for o in only):
-                continue
+        for label, name, const, new in shard:
             path = source / "engine" / name
             text = path.read_text()
             changed, places = mutated(text, const, new)
             if places != 1:
-                print(f"{label}: not found once in {name}", flush=True)
-                continue
+                sys.exit(f"{label}: not found once in {name}")
             try:
                 path.write_text(changed)
-                failed = caught(scratch_build, figures)
+                failed = caught(scratch_build, False)
+                if figures and failed == []:
+                    failed = caught(scratch_build, True)
             finally:
                 path.write_text(text)
             print(f"{label}: " + ("the build fails" if failed is None else
                                   f"caught by {', '.join(failed)}" if failed else "SURVIVES"), flush=True)
+            results.append((const, label, failed))
+    return results
+
+
+def main():
+    args = sys.argv[1:]
+    figures = "--figures" in args
+    args = [a for a in args if a != "--figures"]
+    doc, jobs = None, 1
+    for option in ("--write", "--jobs"):
+        if option in args:
+            at = args.index(option)
+            value, args = args[at + 1], args[:at] + args[at + 2:]
+            doc, jobs = (pathlib.Path(value), jobs) if option == "--write" else (doc, int(value))
+    if not args:
+        sys.exit(__doc__)
+    build, only = pathlib.Path(args[0]).resolve(), args[1:]
+    chosen = [m for m in MUTANTS if not only or any(o in m[0] for o in only)]
+    # Each shard builds in its own scratch copy, so that shards run side by side.
+    with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
+        shards = pool.map(run_shard, [build] * jobs, [chosen[k::jobs] for k in range(jobs)], [figures] * jobs)
+        results = {label: (row, failed) for shard in shards for row, label, failed in shard}
+    measured = {}
+    for label, _, _, _ in chosen:  # in the list's order
+        row, failed = results[label]
+        measured.setdefault(row, []).append((label, failed))
+    if doc:
+        cells = {row: guards(row, m) for row, m in measured.items()}
+        for row, cell in cells.items():
+            if cell == "none" and row in NO_SOUND:
+                cells[row] = f"none: {NO_SOUND[row]}"
+        if not only:
+            cells.update({row: f"none: {why}" for row, why in UNMUTATED.items()})
+        write_guards(doc, cells)
 
 
 if __name__ == "__main__":

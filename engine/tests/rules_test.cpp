@@ -44,6 +44,7 @@ TEST_P(Rule, Decides) {
     Tuner tuner(c.rate);
     const auto all = displays(tuner.t, c.sound(c.rate));
     std::vector<int> shown(c.spans.size(), 0);
+    int misnamed = 0;
     for (const TunepitchDisplay &d : all) {
         bool known = false;
         for (const Span &s : c.spans) known = known || std::string(d.name) == s.name;
@@ -55,7 +56,12 @@ TEST_P(Rule, Decides) {
         }
         for (std::size_t k = 0; k < c.spans.size(); ++k) {
             if (d.time < c.spans[k].from || d.time > c.spans[k].until) continue;
-            ASSERT_STREQ(d.name, c.spans[k].name) << d.time;
+            if (std::string(d.name) != c.spans[k].name) {
+                // The first wrong name only: the changes below show the rest.
+                if (misnamed++ == 0)
+                    ADD_FAILURE() << d.name << " at " << d.time << " where " << c.spans[k].name << " belongs";
+                continue;
+            }
             ++shown[k];
             if (c.centsWithin > 0.0) {
                 EXPECT_NEAR(d.cents, c.cents, c.centsWithin) << d.time;
@@ -450,6 +456,37 @@ std::vector<float> humSwitchedOn(double rate) {
     return silence(0.5, rate) + humOf({f, 2 * f, 3 * f}, {0.3, 2.1, 4.0}, 1.5, rate, RmsDb);
 }
 
+// E4 held, then A2 plucked 15 dB over it (E4 its 3rd partial): a period
+// three times the held note's at 110 Hz, twice mains', that comes with an
+// onset is a note struck under the held one, not it beating with hum.
+std::vector<float> bassUnderAHeldNote(double rate) {
+    return mixAt(
+        tone(hzOf(64), 1.2, rate, -30),
+        shaped(tone(hzOf(64) / 3, 0.7, rate, -8, {1, 2, 3}), rate, [](double t) { return std::exp(-t / 0.4); }), 0.5,
+        rate);
+}
+
+// White noise at -40 dBFS RMS for 1 s, then 10 ms on, a chirp of A5
+// for 20 ms, 12 dB under the noise: so soon after the noise, under the
+// floor it set, a pitch this short is no note (one of 30 ms is).
+std::vector<float> chirpAfterNoise(double rate) {
+    return noise(1.0, rate, -40) + silence(0.01, rate) + tone(880, 0.02, rate, -49) + silence(0.3, rate);
+}
+
+// A3 struck four times at -30 dBFS, each stroke decaying 16 dB, over a DC
+// offset of 0.1 (a cheap interface's): the frame's mean is the offset,
+// kept exactly as samples arrive, and each stroke counts (a mean kept in
+// 16ths of full scale leaves about 0.04 of it in the frame, and the
+// strokes count as one).
+std::vector<float> strokesOverAnOffset(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.4, rate, -30, {1, 2, 3}), rate,
+                           [](double t) { return std::pow(10.0, -16.0 / 20.0 * t / 0.4); });
+    for (float &v : out) v += 0.1f;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -495,7 +532,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
         RuleCase{"EDGE_HOLD_CENTS", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
         RuleCase{"SWITCH_ON_LOUDEST_DB", 44100, humSwitchedOn<498, -60>, {}},
-        RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}}),
+        RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}},
+        RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
+        RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
+        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
