@@ -205,6 +205,18 @@ static double angleOf(double cents) {
     return (cents - mid) / half * (PI / 3.0) - PI / 2.0;
 }
 
+/* A needle's colour at `cents` from the target: the one-note meter's and
+ * each string's. */
+static void needleColour(cairo_t *cr, double cents) {
+    const double off = fabs(cents);
+    if (off < 2)
+        cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
+    else if (off < 10)
+        cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
+    else
+        cairo_set_source_rgb(cr, 0.95, 0.35, 0.3);
+}
+
 static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
     /* An arc of +-60 degrees filling the box: the inner ends of its
      * outermost ticks are 0.6 radii below its top. */
@@ -232,13 +244,7 @@ static void drawMeter(cairo_t *cr, const Ui *ui, Box b) {
     if (!sounding(ui)) return;
     /* Beyond the scale (a string far off) the needle rests at its end. */
     const double a = angleOf(fmax(TUNEPITCH_TUNER_MIN_CENTS, fmin(TUNEPITCH_TUNER_MAX_CENTS, ui->cents)));
-    const double off = fabsf(ui->cents);
-    if (off < 2)
-        cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
-    else if (off < 10)
-        cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
-    else
-        cairo_set_source_rgb(cr, 0.95, 0.35, 0.3);
+    needleColour(cr, ui->cents);
     cairo_set_line_width(cr, fmax(2.0, r / 40));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_move_to(cr, cx + r * 0.45 * cos(a), cy + r * 0.45 * sin(a));
@@ -391,18 +397,6 @@ static int destroyed(Ui *ui) {
     XEvent event;
     while (XCheckTypedWindowEvent(ui->display, ui->window, DestroyNotify, &event)) ui->gone = 1;
     return ui->gone;
-}
-
-/* The needle's colour at `cents` from the target, as the one-note
- * meter's. */
-static void needleColour(cairo_t *cr, double cents) {
-    const double off = fabs(cents);
-    if (off < 2)
-        cairo_set_source_rgb(cr, 0.3, 0.95, 0.4);
-    else if (off < 10)
-        cairo_set_source_rgb(cr, 0.95, 0.85, 0.3);
-    else
-        cairo_set_source_rgb(cr, 0.95, 0.35, 0.3);
 }
 
 /* Every string of `strings` in a column of its own, thickest on the left

@@ -20,7 +20,6 @@ import json
 import math
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -92,36 +91,10 @@ def usual_tunings(tuner):
     return list(seen.values())
 
 
-def write_midi(path, program, notes, bends):
-    """One note after another, as audio.write_midi lays them out, the
-    wheel set to each note's bend 0.1 s before it starts."""
-    ticks = 480  # per quarter note at 120 bpm: 960 ticks a second
-
-    def vlq(n):
-        out = [n & 0x7F]
-        n >>= 7
-        while n:
-            out.append((n & 0x7F) | 0x80)
-            n >>= 7
-        return bytes(reversed(out))
-
-    events = vlq(0) + bytes([0xC0, program])
-    lead = int(2 * ticks * 0.1)
-    for note, cents in zip(notes, bends):
-        bend = max(0, min(16383, round(8192 + 8192 * cents / 200)))
-        events += vlq(int(2 * ticks * audio.GAP_SECONDS) - lead) + bytes([0xE0, bend & 0x7F, bend >> 7])
-        events += vlq(lead) + bytes([0x90, note, 100])
-        events += vlq(int(2 * ticks * audio.NOTE_SECONDS)) + bytes([0x80, note, 0])
-    events += vlq(2 * ticks) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks))
-        f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
-
-
 def render(directory, stem, program, notes, bends, font):
     """Dry, as audio.render plays the sound fonts."""
     mid, wav = os.path.join(directory, stem + ".mid"), os.path.join(directory, stem + ".wav")
-    write_midi(mid, program, notes, bends)
+    audio.write_midi(mid, program, notes, list(bends))
     subprocess.run(["fluidsynth", "-ni", "-q", "-C", "0", "-R", "0", "-F", wav, "-r", str(RATE), "-g", "0.8",
                     audio.FONTS[font], mid], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return wav

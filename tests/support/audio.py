@@ -56,7 +56,8 @@ def have_fluidsynth(font="TimGM6mb"):
 
 def write_midi(path, program, notes, bend_cents=0.0):
     """A format-0 file: one note after another, each after a gap; the pitch
-    wheel bent by `bend_cents` (the default range is 2 semitones)."""
+    wheel bent by `bend_cents` (the default range is 2 semitones), or, for
+    a list of a bend per note, set to each note's bend 0.1 s before it."""
     ticks = 480  # per quarter note at 120 bpm: 960 ticks a second
 
     def vlq(n):
@@ -67,13 +68,24 @@ def write_midi(path, program, notes, bend_cents=0.0):
             n >>= 7
         return bytes(reversed(out))
 
-    bend = max(0, min(16383, round(8192 + 8192 * bend_cents / 200)))
-    events = vlq(0) + bytes([0xC0, program]) + vlq(0) + bytes([0xE0, bend & 0x7F, bend >> 7])
+    def wheel(cents):
+        bend = max(0, min(16383, round(8192 + 8192 * cents / 200)))
+        return bytes([0xE0, bend & 0x7F, bend >> 7])
+
+    per_note = isinstance(bend_cents, (list, tuple))
+    events = vlq(0) + bytes([0xC0, program])
+    if not per_note:
+        events += vlq(0) + wheel(bend_cents)
     wait = int(2 * ticks * GAP_SECONDS)
-    for note in notes:
-        events += vlq(wait) + bytes([0x90, note, 100])
+    lead = int(2 * ticks * 0.1)
+    for k, note in enumerate(notes):
+        if per_note:
+            events += vlq(wait - lead) + wheel(bend_cents[k]) + vlq(lead)
+        else:
+            events += vlq(wait)
+        events += bytes([0x90, note, 100])
         events += vlq(int(2 * ticks * NOTE_SECONDS)) + bytes([0x80, note, 0])
-    events += vlq(ticks) + b"\xff\x2f\x00"
+    events += vlq(2 * ticks if per_note else ticks) + b"\xff\x2f\x00"
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks))
         f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
