@@ -119,7 +119,7 @@ Detector *detectorCreate(double rate) {
     if (d->lagMin < 2) d->lagMin = 2;
     d->span = d->window + d->lagMax + 1;
     d->input = d->span * d->step;
-    if (d->up > 1) d->input = 2 * INTERPOLATION_HALF + (d->span - 1 + d->up - 1) / d->up + 1;
+    if (d->up > 1) d->input = (size_t)(2 * INTERPOLATION_HALF) + (d->span - 1 + d->up - 1) / d->up + 1;
     /* The reference sits at the end of the span, so its correlation with
      * the span at lags up to lagMax never wraps once the size covers the span. */
     d->fftSize = tunepitchFftSize(d->span);
