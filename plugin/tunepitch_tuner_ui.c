@@ -582,7 +582,10 @@ static void finish(Ui *ui, cairo_t *cr, const Layout *layout, const char *name, 
     if (destroyed(ui)) return;
     XPutImage(ui->display, ui->window, ui->gc, ui->image, 0, 0, 0, 0, (unsigned)ui->image->width,
               (unsigned)ui->image->height);
-    XFlush(ui->display);
+    /* Drawn before this returns: a host that destroys the parent next, on
+     * its own connection, could otherwise have the server take that first
+     * and this frame's image after it, an X error on a window gone. */
+    XSync(ui->display, False);
 
     if (ui->record[0] != '\0') {
         char line[sizeof ui->recorded];
