@@ -4,7 +4,8 @@
 // every hop; the page hears of the display only when what it shows
 // changes (note, target, string, the in-tune mark, Hz to 0.01, cents to
 // 0.1): a new note, target or mark at once, a moving reading at most every
-// 100 ms, as often as the eye reads digits.  process() allocates nothing;
+// 150 ms, a little faster than the eye reads digits (each post costs the
+// page a frame of style, layout and paint).  process() allocates nothing;
 // settings, a Scala file's parsing among them, are applied as the page's
 // messages arrive, outside it.
 // The module's bytes come from the page (an AudioWorklet cannot fetch).
@@ -82,7 +83,7 @@ class TunerProcessor extends AudioWorkletProcessor {
             inTune !== this.inTune || degree !== this.degree;
         if (!newNote && (this.quiet > 0 || (hundredthsHz === this.hundredthsHz && tenthsCents === this.tenthsCents)))
             return;
-        this.quiet = Math.ceil((0.1 * sampleRate) / hop);
+        this.quiet = Math.ceil((0.15 * sampleRate) / hop);
         this.sounding = sounding;
         this.midiNote = midiNote;
         this.string = string;
