@@ -223,13 +223,14 @@ static void resolveTarget(Options *o, const char *target) {
     if (o->strings) misused("--target and --instrument or --tuning: tune to one or the other");
     int midi = 0;
     if (plainDecimal(target, 0, 1)) {
-        o->targetHz = decimalNumber("--target", target, 1.0, 20000.0);
+        o->targetHz = decimalNumber("--target", target, TUNEPITCH_TUNER_MIN_TARGET_HZ, TUNEPITCH_TUNER_MAX_TARGET_HZ);
     } else if (tunepitchNoteParse(target, &midi) == strlen(target)) {
         const int sounding = midi - o->transpose;
         if (sounding < 0 || sounding > 127) misused("--target %s: sounds outside MIDI's notes", target);
         o->targetHz = tunepitchTemperamentHz(o->tempered ? &o->temperament : NULL, o->a4, sounding);
     } else {
-        misused("--target %s: give a note (A4, Bb3, F#2) or a frequency in Hz (1 to 20000)", target);
+        misused("--target %s: give a note (A4, Bb3, F#2) or a frequency in Hz (%g to %g)", target,
+                TUNEPITCH_TUNER_MIN_TARGET_HZ, TUNEPITCH_TUNER_MAX_TARGET_HZ);
     }
 }
 

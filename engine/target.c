@@ -26,7 +26,7 @@ int tunepitchTunerSetTarget(TunepitchTuner *t, double hz) {
         t->chosenHz = 0.0;
         return 1;
     }
-    if (!(hz >= 1.0 && hz <= 20000.0)) return 0;
+    if (!(hz >= TUNEPITCH_TUNER_MIN_TARGET_HZ && hz <= TUNEPITCH_TUNER_MAX_TARGET_HZ)) return 0;
     t->chosenHz = hz;
     return 1;
 }

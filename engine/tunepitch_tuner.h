@@ -30,6 +30,9 @@ extern "C" {
 #define TUNEPITCH_TUNER_MAX_A4 466.0
 #define TUNEPITCH_TUNER_MIN_TRANSPOSE (-24)
 #define TUNEPITCH_TUNER_MAX_TRANSPOSE 24
+/* A chosen target's sounding frequency, in Hz. */
+#define TUNEPITCH_TUNER_MIN_TARGET_HZ 1.0
+#define TUNEPITCH_TUNER_MAX_TARGET_HZ 20000.0
 /* The in-tune mark: cents either side of the target (default, and the
  * widest a front end offers), held this long before it shows. */
 #define TUNEPITCH_TUNER_IN_TUNE_CENTS 1.0
@@ -136,7 +139,7 @@ int tunepitchTunerSetTuning(TunepitchTuner *tuner, const TunepitchTuning *tuning
 /* A chosen target in sounding Hz (0 ends it); it wins over string mode.
  * Readings more than an octave away from it show no note.  Returns 0,
  * keeping the current one, for a value that is negative, not finite or
- * outside 1 Hz to 20 kHz. */
+ * outside MIN_TARGET_HZ to MAX_TARGET_HZ. */
 int tunepitchTunerSetTarget(TunepitchTuner *tuner, double hz);
 
 /* Offsets from equal temperament by sounding pitch class (NULL for

@@ -3,8 +3,9 @@
  * The tuner as an LV2 plugin: audio in, the same audio out (or silence
  * while muted, as a tuner pedal mutes while tuning), and the tuner
  * engine's display and the input's level on control outputs; with an
- * instrument from the engine's table, the cents are against the nearest
- * string, and with a temperament against its pitches.  In strum mode the
+ * instrument from the engine's table (and a capo), the cents are against
+ * the nearest string, with a chosen target note against it, and with a
+ * temperament against its pitches.  In strum mode the
  * strum engine reads every string of the instrument's tuning (a guitar's
  * standard one without an instrument) beside it, onto a pair of outputs a
  * string.  The library and the engine are linked in; run() does no
@@ -51,13 +52,17 @@ typedef struct {
     float *showAll, *strumTuning, *strings[2 * TUNEPITCH_TUNING_MAX_STRINGS];
     const float *in;
     float *out;
-    const float *a4, *mute, *transpose, *flats, *instrument, *temperament, *key, *inTuneCents;
+    const float *a4, *mute, *transpose, *flats, *instrument, *temperament, *key, *inTuneCents, *capo, *targetNote;
     float *frequency, *note, *cents, *level, *string, *target, *inTune;
     float reference, transposition;
     /* The settings as last given to the engine (-1 before the first run:
      * every one is set then). */
-    int spelling, preset, kind, tonic;
+    int spelling, preset, kind, tonic, fret;
     float range;
+    /* The chosen target: its written note as last read (-1 for none) and
+     * the sounding Hz given to the engine (0 for none). */
+    int aimed;
+    double aimHz;
     /* Every temperament in every key, made at instantiation so that run()
      * only copies one. */
     TunepitchTemperament temperaments[TUNEPITCH_TEMPERAMENT_COUNT][12];
@@ -116,7 +121,7 @@ static LV2_Handle instantiate(const LV2_Descriptor *descriptor, double rate, con
     }
     p->strumChoice = -1;
     p->reference = 440.0f;
-    p->spelling = p->preset = p->kind = p->tonic = -1;
+    p->spelling = p->preset = p->kind = p->tonic = p->fret = p->aimed = -1;
     p->range = (float)TUNEPITCH_TUNER_IN_TUNE_CENTS;
     for (int kind = 0; kind < TUNEPITCH_TEMPERAMENT_COUNT; ++kind)
         for (int key = 0; key < 12; ++key) tunepitchTemperamentMake(kind, key, &p->temperaments[kind][key]);
@@ -191,8 +196,14 @@ static void connectPort(LV2_Handle instance, uint32_t port, void *data) {
         case PORT_STRUM_TUNING:
             p->strumTuning = data;
             break;
+        case PORT_CAPO:
+            p->capo = data;
+            break;
+        case PORT_TARGET_NOTE:
+            p->targetNote = data;
+            break;
         default:
-            if (port >= PORT_STRINGS && port < PORT_COUNT) p->strings[port - PORT_STRINGS] = data;
+            if (port >= PORT_STRINGS && port < PORT_CAPO) p->strings[port - PORT_STRINGS] = data;
             break;
     }
 }
@@ -246,11 +257,18 @@ static void applySettings(Plugin *p) {
         p->spelling = flats;
     }
     const int preset = choice(p->instrument, (int)tunepitchTuningPresetCount(), p->preset);
-    if (preset != p->preset) {
-        static const TunepitchTuning none = {0, {0}};
-        const TunepitchTuningPreset *entry = preset > 0 ? tunepitchTuningPreset((size_t)preset - 1) : NULL;
-        tunepitchTunerSetTuning(p->tuner, entry != NULL ? &entry->strings : &none);
+    const int fret = choice(p->capo, TUNEPITCH_TUNING_MAX_CAPO, p->fret);
+    if (preset != p->preset || fret != p->fret) {
+        /* A copy on the stack, raised by the capo (an entry whose string
+         * would leave MIDI stays open). */
+        TunepitchTuning strings = {0, {0}};
+        if (preset > 0) {
+            strings = tunepitchTuningPreset((size_t)preset - 1)->strings;
+            if (!tunepitchTuningCapo(&strings, fret)) strings = tunepitchTuningPreset((size_t)preset - 1)->strings;
+        }
+        tunepitchTunerSetTuning(p->tuner, &strings);
         p->preset = preset;
+        p->fret = fret;
     }
     const int kind = choice(p->temperament, TUNEPITCH_TEMPERAMENT_COUNT - 1, p->kind);
     const int tonic = choice(p->key, 11, p->tonic);
@@ -259,6 +277,17 @@ static void applySettings(Plugin *p) {
         p->kind = kind;
         p->tonic = tonic;
     }
+    /* The chosen target: a written note, moved to its sounding pitch and
+     * tuned in the temperament at the reference, worked out each run (a
+     * few operations) and given to the engine only when its Hz change; a
+     * note that sounds outside MIDI is none. */
+    if (p->targetNote != NULL) p->aimed = (int)roundf(clampControl(*p->targetNote, -1.0f, 127.0f, (float)p->aimed));
+    const int sounding = p->aimed - (int)p->transposition;
+    const double hz = p->aimed >= 0 && sounding >= 0 && sounding <= 127
+                          ? tunepitchTemperamentHz(kind == TUNEPITCH_EQUAL ? NULL : &p->temperaments[kind][tonic],
+                                                   p->reference, sounding)
+                          : 0.0;
+    if (hz != p->aimHz && tunepitchTunerSetTarget(p->tuner, hz)) p->aimHz = hz;
     /* Strum mode over the instrument's tuning, the reader chosen afresh
      * (and forgetting what it heard before) when either changes. */
     const int strum = choice(p->strum, STRUM_CHOICES - 1, p->strumChoice);

@@ -34,7 +34,11 @@ enum {
     /* Then a pair a string, as players count them from 1: its cents, then
      * whether it is heard (STRING_CENTS(n), STRING_HEARD(n)). */
     PORT_STRINGS,
-    PORT_COUNT = PORT_STRINGS + 2 * TUNEPITCH_TUNING_MAX_STRINGS
+    /* Version 8's: a capo on the instrument's strings, and a chosen target
+     * as a written MIDI note (-1 for none). */
+    PORT_CAPO = PORT_STRINGS + 2 * TUNEPITCH_TUNING_MAX_STRINGS,
+    PORT_TARGET_NOTE,
+    PORT_COUNT
 };
 #define STRING_CENTS(n) (PORT_STRINGS + 2 * ((n)-1))
 #define STRING_HEARD(n) (STRING_CENTS(n) + 1)

@@ -836,7 +836,7 @@ static void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_
             ui->strumTuning = value >= 1.0f && value <= (float)tunepitchTuningPresetCount() ? roundf(value) : 0.0f;
             break;
         default:
-            if (port >= PORT_STRINGS && port < PORT_COUNT) {
+            if (port >= PORT_STRINGS && port < PORT_CAPO) {
                 const uint32_t n = (port - PORT_STRINGS) / 2;
                 if ((port - PORT_STRINGS) % 2 == 0)
                     ui->stringCents[n] = clampControl(value, -(float)TUNEPITCH_PLUGIN_STRUM_CENTS,

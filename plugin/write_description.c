@@ -5,8 +5,9 @@
  * list and the tuner agree: the note port's by the library that names
  * the notes, the instrument port's from the engine's one table of
  * instruments and tunings, the temperament port's from its temperaments,
- * the key port's by the library again; and the strum outputs, a pair for
- * each string the engine's tunings may have.  Each placeholder stands
+ * the key port's by the library again, and the target note's as the note
+ * port's; the strum outputs, a pair for each string the engine's tunings
+ * may have, and the indices of the ports after them.  Each placeholder stands
  * alone on its line, or (the maxima) within one:
  *
  *   write_description TEMPLATE OUTPUT
@@ -33,12 +34,23 @@ enum {
     STRUM_TUNINGS,
     STRUM_TUNING_MAXIMUM,
     STRING_PORTS,
+    CAPO_INDEX,
+    TARGET_NOTE_INDEX,
+    TARGET_NOTES,
     PLACEHOLDERS
 };
-static const char *const placeholders[PLACEHOLDERS] = {
-    "%NOTE_SCALE_POINTS%",         "%INSTRUMENT_SCALE_POINTS%", "%INSTRUMENT_MAXIMUM%",
-    "%TEMPERAMENT_SCALE_POINTS%",  "%TEMPERAMENT_MAXIMUM%",     "%KEY_SCALE_POINTS%",
-    "%STRUM_TUNING_SCALE_POINTS%", "%STRUM_TUNING_MAXIMUM%",    "%STRING_PORTS%"};
+static const char *const placeholders[PLACEHOLDERS] = {"%NOTE_SCALE_POINTS%",
+                                                       "%INSTRUMENT_SCALE_POINTS%",
+                                                       "%INSTRUMENT_MAXIMUM%",
+                                                       "%TEMPERAMENT_SCALE_POINTS%",
+                                                       "%TEMPERAMENT_MAXIMUM%",
+                                                       "%KEY_SCALE_POINTS%",
+                                                       "%STRUM_TUNING_SCALE_POINTS%",
+                                                       "%STRUM_TUNING_MAXIMUM%",
+                                                       "%STRING_PORTS%",
+                                                       "%CAPO_INDEX%",
+                                                       "%TARGET_NOTE_INDEX%",
+                                                       "%TARGET_NOTE_SCALE_POINTS%"};
 
 static void point(FILE *out, int first, const char *label, int value) {
     fprintf(out,
@@ -52,6 +64,7 @@ static void expand(FILE *out, int which) {
     char label[96];
     switch (which) {
         case NOTES:
+        case TARGET_NOTES:
             /* The MIDI notes the port can carry, and no note. */
             point(out, 1, "none", -1);
             for (int note = 0; note <= 127; ++note) point(out, 0, convertMidiNoteToPitchString(note), note);
@@ -114,6 +127,12 @@ static void expand(FILE *out, int which) {
                         STRING_CENTS(n), n, n, n, n, -TUNEPITCH_PLUGIN_STRUM_CENTS, TUNEPITCH_PLUGIN_STRUM_CENTS,
                         STRING_HEARD(n), n, n, n, n < TUNEPITCH_TUNING_MAX_STRINGS ? "\n" : "");
             }
+            break;
+        case CAPO_INDEX:
+            fprintf(out, "%d", PORT_CAPO);
+            break;
+        case TARGET_NOTE_INDEX:
+            fprintf(out, "%d", PORT_TARGET_NOTE);
             break;
         default:
             break;

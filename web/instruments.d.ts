@@ -37,7 +37,7 @@ export interface InstrumentTuner extends Tuner {
      * string mode.  False, and the current one kept, for an unknown name, bad notes or a capo out of range. */
     setInstrument(instrument: string | null, tuning?: string | null, capo?: number): boolean;
     /** A chosen target in sounding Hz (null or 0 leaves it); readings over an octave from it show no note.  False,
-     * and the current one kept, outside 1 Hz to 20 kHz. */
+     * and the current one kept, outside limits.minTargetHz to limits.maxTargetHz. */
     setTarget(hz: number | null): boolean;
     /** A temperament of `temperaments` in a key ("C", "F#", "Bb"; C if not given), A kept at the reference.  False,
      * and the current one kept, for an unknown name or key. */

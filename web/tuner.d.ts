@@ -42,8 +42,8 @@ export interface TunerDisplay {
 /** The engine's ranges, from its C header. */
 export declare const limits: Readonly<{
     minRate: number; maxRate: number; minA4: number; maxA4: number; minTranspose: number; maxTranspose: number;
-    minCents: number; maxCents: number; nameSize: number; inTuneCents: number; maxInTuneCents: number;
-    inTuneSeconds: number; maxCapo: number;
+    minTargetHz: number; maxTargetHz: number; minCents: number; maxCents: number; nameSize: number;
+    inTuneCents: number; maxInTuneCents: number; inTuneSeconds: number; maxCapo: number;
 }>;
 
 export interface Tuner extends Readonly<TunerDisplay> {

@@ -920,6 +920,16 @@ def install(tuner, directory, check, build, version, cmake):
         check("the installed man page reads with man -l and has every option and range of --help",
               result.returncode == 0 and "tunepitch-tune" in text and "SYNOPSIS" in text and not missing,
               f"missing {missing}: {result.stderr}")
+        # Each instrument with its tunings, "guitar (standard, drop-d, ...)", and each temperament.
+        listed = [line.split()[:2] for line in
+                  subprocess.run([tuner, "--list-instruments"], capture_output=True, text=True).stdout.splitlines()]
+        tunings = {i: [t for j, t in listed if j == i] for i, _ in listed}
+        named = re.search(r"^  --temperament .*\n *(\S.*)$", help_text, re.M)
+        temperaments = named.group(1).split(", ") if named else []
+        missing = [i for i, t in tunings.items() if f"{i} ({', '.join(t)})" not in text] + [
+            t for t in temperaments if not re.search(rf"\b{t}\b", text)]
+        check("the man page names every instrument with its tunings and every temperament, as the program lists them",
+              tunings and len(temperaments) > 1 and not missing, f"missing {missing}")
     else:
         check("the man page is installed", os.path.exists(page))
         print("skip reading the man page: no man (Debian: man-db)")

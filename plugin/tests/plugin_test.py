@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 """The LV2 plugin in the reference host library (plugin/tests/lv2_host.c).
 Synthetic tones, which need nothing else, check the controls (reference,
-its clamping, mute, transposition; an instrument's strings, a temperament
-in a key, the in-tune mark and its range), the engine's rates, the units, and
+its clamping, mute, transposition; an instrument's strings, with a capo, a
+chosen target note, a temperament in a key, the in-tune mark and its
+range), the engine's rates, the units, and
 that every output stays in the range the description declares, also at
 amplitude 2, 1e30 and NaN.  Rendered instrument notes (fluidsynth and a
 sound font; those rows are skipped without them) in blocks of many
@@ -131,7 +132,7 @@ def main():
         expected = {"a4": "hz", "transpose": "semitone12TET", "frequency": "hz", "note": "midiNote",
                     "cents": "cent", "level": "db", "in_tune_cents": "cent", "target": "hz", "mute": None,
                     "flats": None, "instrument": None, "temperament": None, "key": None, "string": None,
-                    "in_tune": None}
+                    "in_tune": None, "capo": "semitone12TET", "target_note": "midiNote"}
         got = {s: run.units.get(s) for s in expected}
         check("every control has its unit", got == {s: (UNITS + u if u else "none") for s, u in expected.items()}, got)
 
@@ -190,7 +191,15 @@ def main():
                 ("A4 3 c sharp is not, within the default 1 c", 440.0 * 2 ** (3 / 1200), {},
                  [("69", 0, 440.0, 3.0, False)]),
                 ("A4 3 c sharp is, within in_tune_cents 5", 440.0 * 2 ** (3 / 1200), {"in_tune_cents": 5},
-                 [("69", 0, 440.0, 3.0, True)])]
+                 [("69", 0, 440.0, 3.0, True)]),
+                ("guitar with capo 2: F#2 on pitch is string 6, in tune", audio.hz_of(42), {"instrument": 1, "capo": 2},
+                 [("42", 6, audio.hz_of(42), 0.0, True)]),
+                ("target_note A4: A#4 reads +100 c against it", audio.hz_of(70), {"target_note": 69},
+                 [("70", 0, 440.0, 100.0, False)]),
+                # A written B4 at transpose 2 is a concert A4; the target wins over the guitar's strings.
+                ("target_note B4 at transpose 2, over a guitar: A4 30 c flat reads -30 c against A4",
+                 440.0 * 2 ** (-30 / 1200), {"target_note": 71, "transpose": 2, "instrument": 1},
+                 [("71", 0, 440.0, -30.0, False)])]
         for what, hz, settings, expected in rows:
             run = Run(program, wav("tone.wav", audio.tone([hz], 1.0, 48000, -6)), 256, **settings)
             got = run.readings()

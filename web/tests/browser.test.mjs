@@ -3,7 +3,7 @@
 // recording of real instrument notes (a General MIDI sound font's samples
 // played by fluidsynth), at desktop and phone widths: Start, each note in
 // #note and the meter (which must not move when the note appears), Stop
-// releasing the microphone, a note's end held or cleared, a transposing
+// releasing the microphone, a chosen target, a note's end held or cleared, a transposing
 // instrument with flats, the reference tone in the page's own output, the
 // light theme, a reload with the server gone (the service worker), the
 // manifest as Chromium installs it, choosing another of several
@@ -287,8 +287,9 @@ const tick = (id) => `(() => { document.getElementById('${id}').click(); return 
 // The engine's tables reach the page's lists once its own tuner has loaded.
 const tablesIn = `new Promise((done) => { const ready = () => document.getElementById('instrument').options.length > 1
     ? done(true) : setTimeout(ready, 50); ready(); })`;
-const setReference = (a4) => `(() => { const r = document.getElementById('reference'); r.value = '${a4}';
-    r.dispatchEvent(new Event('input')); return true; })()`;
+const type = (id, value) => `(() => { const e = document.getElementById('${id}'); e.value = '${value}';
+    e.dispatchEvent(new Event('input')); return true; })()`;
+const setReference = (a4) => type('reference', a4);
 const notes = [['piano', 0, 69, 'A4'], ['violin', 40, 76, 'E5'], ['trumpet', 56, 60, 'C4'], ['cello', 42, 43, 'G2']];
 for (const [browserName, makePage] of browsers) {
     const shot = (suffix) => screenshotPath.replace(/\.png$/, `${browserName === 'Chromium' ? '' : '-firefox'}${suffix}.png`);
@@ -396,6 +397,15 @@ for (const [browserName, makePage] of browsers) {
         check(shown === 'E4' && /^String 1 +E4 = 329\.63 Hz$/.test(aimed) && detail.endsWith('\u221280.0 c'),
             `${browserName}: a guitar's E4 80 c flat shows ${JSON.stringify(shown)} ${JSON.stringify(aimed)} ${detail}`);
     }
+    // A chosen target: A#4 reads against A4, about +100 c, not as the note nearest.
+    {
+        const { note: shown, detail, extra: aimed } = await showing(makePage, { wav: sine(440 * 2 ** (1 / 12), 12) },
+            (n) => n === 'A4', 20, { setup: `${tablesIn}.then(() => ${type('target-choice', 'A4')})`,
+                more: (page) => page.evaluate(`document.getElementById('target').textContent`) });
+        const cents = Number(detail.match(/([\u2212+]?)([0-9.]+) c$/)?.slice(1).join('').replace('\u2212', '-'));
+        check(shown === 'A4' && /^Target +A4 = 440\.00 Hz$/.test(aimed) && Math.abs(cents - 100) < 1,
+            `${browserName}: A#4 against the target A4 shows ${JSON.stringify(shown)} ${JSON.stringify(aimed)} ${detail}`);
+    }
     // The strobe, measured from its canvas between the frames it draws: at
     // the page's frame rate, half and a quarter of it (every second or
     // fourth frame given to the page), its stripes move the way of the
@@ -452,15 +462,16 @@ for (const [browserName, makePage] of browsers) {
     }
     // Every setting is kept between visits: a tenor saxophone's
     // transposition, a guitar in drop D with a capo, Werckmeister III in G,
-    // a Scala file, the strobe, the in-tune range and a string's tone.
+    // a Scala file, the strobe, the in-tune range, a string's tone and a
+    // target.
     {
         const page = await makePage({});
         try {
             const values = `JSON.stringify(['transpose', 'instrument', 'tuning', 'capo', 'temperament', 'key', 'display',
-                'in-tune', 'tone-note'].map((id) => document.getElementById(id).value)
+                'in-tune', 'tone-note', 'target-choice'].map((id) => document.getElementById(id).value)
                 .concat(document.getElementById('scala-name').textContent))`;
             const wanted = JSON.stringify(['14', 'guitar', 'drop-d', '2', 'werckmeister3', 'G', 'strobe', '2', 'string:40',
-                'Scale: fifths.scl']);
+                'Bb3', 'Scale: fifths.scl']);
             await page.open('');
             await waitFor(page, loaded);
             await page.evaluate(tablesIn);
@@ -468,7 +479,7 @@ for (const [browserName, makePage] of browsers) {
                 ${choose('tuning', 'drop-d')}; const capo = document.getElementById('capo'); capo.value = '2';
                 capo.dispatchEvent(new Event('input')); ${choose('temperament', 'werckmeister3')}; ${choose('key', 'G')};
                 ${choose('display', 'strobe')}; const range = document.getElementById('in-tune'); range.value = '2';
-                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')};
+                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')}; ${type('target-choice', 'Bb3')};
                 const files = new DataTransfer(), scala = document.getElementById('scala');
                 files.items.add(new File(['fifths\\n2\\n3/2\\n2/1\\n'], 'fifths.scl'));
                 scala.files = files.files; scala.dispatchEvent(new Event('change')); return true; })()`);
@@ -479,6 +490,13 @@ for (const [browserName, makePage] of browsers) {
             const after = await waitFor(page, `${values} === ${JSON.stringify(wanted)} && ${values}`, 5) ||
                 await page.evaluate(values);
             check(after === wanted && before === wanted, `${browserName}: the settings kept across a reload: ${after}`);
+            // A target with an instrument says which wins; one that does not read says so, and the last is kept.
+            const wins = await waitFor(page, `document.getElementById('target-note').textContent`, 5);
+            await page.evaluate(type('target-choice', 'H9'));
+            const refused = await page.evaluate(`document.getElementById('target-note').textContent`);
+            check(wins === 'The target wins over the strings; empty it to tune them'
+                && refused === 'A note (A4, B\u266d3) or 1 to 20000 Hz; still Bb3',
+                `${browserName}: the target beside an instrument: ${JSON.stringify(wins)}; H9: ${JSON.stringify(refused)}`);
             // A Scala file that does not parse is said with its line, and the last good one stays.
             await page.evaluate(`(() => { const files = new DataTransfer(), scala = document.getElementById('scala');
                 files.items.add(new File(['bad\\n2\\n3/0\\n2/1\\n'], 'bad.scl'));

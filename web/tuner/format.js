@@ -39,3 +39,17 @@ export const midiName = (midi, useFlats = false) => (useFlats ? flats : sharps)[
 // any frame rate its apparent motion keeps the sign of the cents (a step
 // of half a stripe or more would look like one the other way).
 export const strobeStep = (cents, seconds) => Math.max(-0.4, Math.min(0.4, cents * seconds));
+
+// A chosen target as typed, the command line's --target: a note (a letter
+// in either case, one # or b, or the ♯ and ♭ the page writes, and an octave
+// from -1; MIDI's notes only) as {midi}, or a frequency in Hz as {hz};
+// null for anything else.  The Hz are not checked against the range here.
+export function targetChoice(text) {
+    const n = /^([A-Ga-g])([#b\u266f\u266d]?)(-1|[0-9])$/.exec(text);
+    if (n) {
+        const midi = 12 * (Number(n[3]) + 1) + [9, 11, 0, 2, 4, 5, 7]['abcdefg'.indexOf(n[1].toLowerCase())] +
+            (n[2] === '#' || n[2] === '\u266f' ? 1 : n[2] ? -1 : 0);
+        return midi >= 0 && midi <= 127 ? { midi } : null;
+    }
+    return /^[0-9]+(\.[0-9]+)?$/.test(text) ? { hz: Number(text) } : null;
+}

@@ -9,7 +9,8 @@
 // Scala file before the worklet gets it, and tunes the reference tone.
 import { limits } from './limits.js';
 import createTuner from './instruments.js';
-import { noteText, centsText, frequencyText, centsSpoken, needleShare, midiName, strobeStep } from './format.js';
+import { noteText, centsText, frequencyText, centsSpoken, needleShare, midiName, strobeStep, targetChoice }
+    from './format.js';
 
 const $ = (id) => document.getElementById(id);
 const note = $('note'), detail = $('detail'), meter = $('meter'), track = $('track'), announce = $('announce');
@@ -19,7 +20,7 @@ const transpose = $('transpose'), target = $('target'), mark = $('mark'), strobe
 const spelling = $('spelling'), microphoneField = $('microphone-field'), microphone = $('microphone');
 const instrument = $('instrument'), tuning = $('tuning'), capo = $('capo'), temperament = $('temperament'), key = $('key');
 const scala = $('scala'), kbm = $('kbm'), scalaName = $('scala-name'), scalaNote = $('scala-note'), display = $('display');
-const inTune = $('in-tune');
+const inTune = $('in-tune'), aim = $('target-choice'), aimNote = $('target-note');
 
 navigator.serviceWorker?.register('sw.js').catch(() => { /* the page works without; only offline use needs it */ });
 
@@ -70,6 +71,10 @@ inTune.max = String(limits.maxInTuneCents);
 let inTuneCents = validInTune(Number(stored('in-tune', ''))) ? Number(stored('in-tune', '')) : limits.inTuneCents;
 inTune.value = String(inTuneCents);
 capo.max = String(limits.maxCapo);
+// The chosen target as typed ('' for none), kept only when it reads, and its
+// sounding Hz (0 for none), worked out by aimAt() on each change of setting.
+let aimText = targetChoice(stored('target', '')) ? stored('target', '') : '', aimHz = 0;
+aim.value = aimText;
 // A Scala file and its mapping are kept as their text, with their names.
 let scale = { scl: stored('scala', null), kbm: stored('kbm', null), sclName: stored('scala-name', ''),
     kbmName: stored('kbm-name', '') };
@@ -80,7 +85,7 @@ const settings = () => ({
     a4, transpose: Number(transpose.value), flats: flatsNow(), instrument: instrument.value || null,
     tuning: instrument.value ? tuning.value || null : null, capo: instrument.value ? Number(capo.value) : 0,
     temperament: temperament.value || 'equal', key: key.value || 'C', scala: scale.scl, kbm: scale.scl ? scale.kbm : null,
-    inTune: inTuneCents,
+    inTune: inTuneCents, target: aimHz,
 });
 
 // The page's own tuner, on the module's bytes that the worklet gets too.
@@ -98,7 +103,28 @@ function tell(change) {
         if (change.temperament !== undefined) t.setTemperament(change.temperament, change.key);
         if (change.scala !== undefined) t.setScale(change.scala, change.kbm);
         retune();
+        aimAt();
     });
+}
+// The target's Hz as the page's tuner tunes its note (reference, temperament,
+// scale; the written note less the transposition), given to both tuners
+// when it changes: the readings themselves cost nothing more.  Beside the
+// field, a note that sounds outside MIDI, or that the target wins over an
+// instrument's strings, as the engine has it.
+async function aimAt() {
+    const t = await ownTuner();
+    const choice = targetChoice(aimText);
+    const sounding = choice?.midi !== undefined ? choice.midi - Number(transpose.value) : null;
+    const outside = sounding !== null && (sounding < 0 || sounding > 127);
+    const hz = !choice || outside ? 0 : sounding !== null ? t.noteHz(sounding) : choice.hz;
+    aimNote.textContent = outside ? `${aimText} sounds outside MIDI's notes at this transposition; no target`
+        : hz > 0 && instrument.value ? 'The target wins over the strings; empty it to tune them' : '';
+    if (hz === aimHz) return;
+    aimHz = hz;
+    t.setTarget(hz);
+    listening?.node.port.postMessage({ target: hz });
+    pending = latest;
+    schedule();
 }
 let listening = null; // { stream, context, node, wakeLock }
 let tone = null; // { context, oscillator, gain }
@@ -169,6 +195,18 @@ inTune.addEventListener('input', () => {
     inTuneCents = value;
     keep('in-tune', value);
     tell({ inTune: value });
+});
+aim.addEventListener('input', () => {
+    const text = aim.value.trim(), choice = targetChoice(text);
+    if (text === '' || (choice && (choice.hz === undefined ||
+        (choice.hz >= limits.minTargetHz && choice.hz <= limits.maxTargetHz)))) {
+        aimText = text;
+        keep('target', text);
+        aimAt();
+    } else {
+        aimNote.textContent = `A note (A4, B\u266d3) or ${limits.minTargetHz} to ${limits.maxTargetHz} Hz; ` +
+            (aimText ? `still ${aimText}` : 'no target');
+    }
 });
 toneNote.addEventListener('change', () => {
     keep('tone-note', toneNote.value);
@@ -285,6 +323,7 @@ async function loadTables() {
     showScale();
     toneNotes(stored('tone-note', 'note:69')); // a string's, now that the tuning is known
     await retune();
+    await aimAt();
 }
 meter.classList.toggle('strobe', display.value === 'strobe');
 toneNotes();
@@ -311,7 +350,8 @@ function set(key, value, write) {
 function schedule() {
     if (frame === 0 && (pending !== null || strobeCents !== null)) frame = requestAnimationFrame(draw);
 }
-const targetText = (d) => (d.string > 0 ? `String ${d.string}  ` : d.degree >= 0 ? `Degree ${d.degree}  ` : '') +
+const targetText = (d) => (d.string > 0 ? `String ${d.string}  ` : d.degree >= 0 ? `Degree ${d.degree}  `
+    : aimHz > 0 ? 'Target  ' : '') +
     (d.targetHz > 0 ? `${noteText(d.target)} = ${frequencyText(d.targetHz)}` : '');
 function draw(now) {
     frame = 0;

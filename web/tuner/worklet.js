@@ -34,6 +34,7 @@ class TunerProcessor extends AudioWorkletProcessor {
             if (data.instrument !== undefined) tuner.setInstrument(data.instrument, data.tuning ?? null, data.capo ?? 0);
             if (data.temperament !== undefined) tuner.setTemperament(data.temperament, data.key ?? 'C');
             if (data.scala !== undefined) tuner.setScale(data.scala, data.kbm ?? null);
+            if (data.target !== undefined) tuner.setTarget(data.target);
             if (data.inTune !== undefined) tuner.setInTune(data.inTune);
             if (data.stop) {
                 tuner.dispose();
