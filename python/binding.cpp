@@ -356,12 +356,13 @@ py::dict strum(const py::array &y, double rate, double a4, int channel, const Tu
     for (int k = 0; k < strings.count; ++k) {
         if (strings.notes[k] >= TUNEPITCH_STRUM_LOWEST_NOTE && strings.notes[k] <= TUNEPITCH_STRUM_HIGHEST_NOTE)
             continue;
-        // Each name copied before the next call reuses the thread's result text.
-        const std::string lowest = convertMidiNoteToPitchString(TUNEPITCH_STRUM_LOWEST_NOTE);
-        const std::string highest = convertMidiNoteToPitchString(TUNEPITCH_STRUM_HIGHEST_NOTE);
-        throw py::value_error("string " + std::to_string(strings.count - k) + " is MIDI " +
-                              std::to_string(strings.notes[k]) + ": strum mode reads strings from " + lowest + " to " +
-                              highest);
+        // Each name appended before the next call reuses the thread's result text.
+        std::string why = "string " + std::to_string(strings.count - k) + " is MIDI " +
+                          std::to_string(strings.notes[k]) + ": strum mode reads strings from ";
+        why += convertMidiNoteToPitchString(TUNEPITCH_STRUM_LOWEST_NOTE);
+        why += " to ";
+        why += convertMidiNoteToPitchString(TUNEPITCH_STRUM_HIGHEST_NOTE);
+        throw py::value_error(why);
     }
     std::unique_ptr<TunepitchStrum, StrumDeleter> r(tunepitchStrumCreate(rate, &strings));
     if (!r) throw std::bad_alloc();
