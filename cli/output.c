@@ -1,4 +1,6 @@
 /* SPDX-License-Identifier: MIT */
+/* For report.h's sigset_t, POSIX: -pthread implies it, a build without PortAudio has none. */
+#define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier) */
 #include "output.h"
 
 #include <math.h>

@@ -69,10 +69,6 @@
  * the reading by less than their distance. */
 #define STRUM_INTERFERERS 2
 #define STRUM_APART 0.5
-/* The targets a reader takes: A0 to E6. */
-#define STRUM_LOWEST_NOTE 21
-#define STRUM_HIGHEST_NOTE 88
-
 /* The most hops a level spans. */
 #define STRUM_LEVEL_HOPS 64
 
@@ -149,7 +145,8 @@ TunepitchStrum *tunepitchStrumCreate(double sampleRate, const TunepitchTuning *t
         tuning->count < 1 || tuning->count > TUNEPITCH_TUNING_MAX_STRINGS)
         return NULL;
     for (int k = 0; k < tuning->count; ++k)
-        if (tuning->notes[k] < STRUM_LOWEST_NOTE || tuning->notes[k] > STRUM_HIGHEST_NOTE) return NULL;
+        if (tuning->notes[k] < TUNEPITCH_STRUM_LOWEST_NOTE || tuning->notes[k] > TUNEPITCH_STRUM_HIGHEST_NOTE)
+            return NULL;
     TunepitchStrum *s = engineCalloc(1, sizeof *s);
     if (s == NULL) return NULL;
     s->rate = sampleRate;

@@ -55,10 +55,14 @@ typedef struct {
 
 typedef struct TunepitchStrum TunepitchStrum;
 
+/* The targets a reader takes, MIDI: A0 to E6. */
+#define TUNEPITCH_STRUM_LOWEST_NOTE 21
+#define TUNEPITCH_STRUM_HIGHEST_NOTE 88
+
 /* A reader for a sample rate (TUNEPITCH_TUNER_MIN_RATE to _MAX_RATE Hz) and a
- * tuning of 1 to TUNEPITCH_TUNING_MAX_STRINGS strings, each from MIDI 21
- * (A0) to 88 (E6), at A4 = 440 Hz in mode AUTO; NULL for anything else
- * or when memory runs out.  `tuning` is copied.  Every page it allocates
+ * tuning of 1 to TUNEPITCH_TUNING_MAX_STRINGS strings, each from
+ * TUNEPITCH_STRUM_LOWEST_NOTE to _HIGHEST_NOTE, at A4 = 440 Hz in mode
+ * AUTO; NULL for anything else or when memory runs out.  `tuning` is copied.  Every page it allocates
  * is written before it returns, so no later call faults one in. */
 TunepitchStrum *tunepitchStrumCreate(double sampleRate, const TunepitchTuning *tuning);
 void tunepitchStrumDestroy(TunepitchStrum *strum);

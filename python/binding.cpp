@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
 // tunepitch._tunepitch: the library's fifteen functions under their C
-// names, their numeric ones over arrays, and the tuner engine over a
-// whole array.  The Python names and errors are tunepitch/__init__.py's;
-// this layer only calls, loops and copies, so that nothing of the
-// conversions is written twice.
+// names, their numeric ones over arrays, and the tuner engine and strum
+// mode's reader over a whole array.  The Python names and errors are
+// tunepitch/__init__.py's; this layer only calls, loops and copies, so
+// that nothing of the conversions is written twice.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "note_list.h"
 #include "tunepitch.h"
+#include "tunepitch_strum.h"
 #include "tunepitch_tuner.h"
 #include "tuning.h"
 
@@ -167,18 +169,31 @@ struct TunerDeleter {
     void operator()(TunepitchTuner *t) const { tunepitchTunerDestroy(t); }
 };
 
+struct StrumDeleter {
+    void operator()(TunepitchStrum *s) const { tunepitchStrumDestroy(s); }
+};
+
 const TunepitchNaming naming = {convertApproxFreqToPitchFreq, convertApproxFreqToPitchString};
 
-std::unique_ptr<TunepitchTuner, TunerDeleter> makeTuner(double rate, double a4, int transpose, bool flats) {
+// ValueError for a rate that neither engine takes.
+void checkRate(double rate) {
     if (!(rate >= TUNEPITCH_TUNER_MIN_RATE && rate <= TUNEPITCH_TUNER_MAX_RATE))
         throw py::value_error("the sample rate, " + std::to_string(rate) + " Hz, is out of range (" +
                               std::to_string(TUNEPITCH_TUNER_MIN_RATE) + " to " +
                               std::to_string(TUNEPITCH_TUNER_MAX_RATE) + " Hz)");
+}
+
+// Why a reference that both engines refuse is refused.
+std::string a4Refused(double a4) {
+    return "a4 is " + std::to_string(a4) + " Hz: it must be from " + std::to_string(TUNEPITCH_TUNER_MIN_A4) + " to " +
+           std::to_string(TUNEPITCH_TUNER_MAX_A4);
+}
+
+std::unique_ptr<TunepitchTuner, TunerDeleter> makeTuner(double rate, double a4, int transpose, bool flats) {
+    checkRate(rate);
     std::unique_ptr<TunepitchTuner, TunerDeleter> t(tunepitchTunerCreate(rate, &naming));
     if (!t) throw std::bad_alloc();
-    if (!tunepitchTunerSetReference(t.get(), a4))
-        throw py::value_error("a4 is " + std::to_string(a4) + " Hz: it must be from " +
-                              std::to_string(TUNEPITCH_TUNER_MIN_A4) + " to " + std::to_string(TUNEPITCH_TUNER_MAX_A4));
+    if (!tunepitchTunerSetReference(t.get(), a4)) throw py::value_error(a4Refused(a4));
     if (!tunepitchTunerSetTranspose(t.get(), transpose))
         throw py::value_error("transpose is " + std::to_string(transpose) + ": it must be from " +
                               std::to_string(TUNEPITCH_TUNER_MIN_TRANSPOSE) + " to " +
@@ -187,18 +202,27 @@ std::unique_ptr<TunepitchTuner, TunerDeleter> makeTuner(double rate, double a4, 
     return t;
 }
 
-// Runs the engine over the samples in pieces of at most a hop, as the
-// command line feeds it, so that every analysis is seen; calls `seen` with
-// each display.  Without the GIL: `seen` must not touch Python.
+// Feeds the samples to `process` in pieces of at most a hop, as the
+// command line feeds an engine, so that every analysis is seen.  Without
+// the GIL: `process` must not touch Python.
 template <typename F>
-void run(TunepitchTuner *t, const Samples &s, F seen) {
-    const size_t hop = tunepitchTunerHop(t), frames = s.frames();
+void feed(size_t hop, const Samples &s, F process) {
+    const size_t frames = s.frames();
     std::vector<float> buffer(hop);
     py::gil_scoped_release unlocked;
     for (size_t at = 0; at < frames; at += hop) {
         const size_t n = std::min(hop, frames - at);
-        if (tunepitchTunerProcess(t, s.get(at, n, buffer.data()), n) > 0) seen(*tunepitchTunerDisplay(t));
+        process(s.get(at, n, buffer.data()), n);
     }
+}
+
+// The tuner over the samples; calls `seen` with each display, without
+// the GIL.
+template <typename F>
+void run(TunepitchTuner *t, const Samples &s, F seen) {
+    feed(tunepitchTunerHop(t), s, [&](const float *samples, size_t n) {
+        if (tunepitchTunerProcess(t, samples, n) > 0) seen(*tunepitchTunerDisplay(t));
+    });
 }
 
 // What the display tunes against, as track() takes it: names and notes as
@@ -209,6 +233,35 @@ struct Against {
     int capo = 0;
     double targetHz = 0.0, inTune = TUNEPITCH_TUNER_IN_TUNE_CENTS;
 };
+
+// The strings of an instrument's tuning (its first with no `tuning`), of
+// notes written thickest first (`tuning` alone, or beside an instrument
+// that has no tuning of that name), raised by a capo; no strings for
+// neither.  ValueError for a name or note that is none, or a capo out of
+// range or without strings.
+TunepitchTuning stringsOf(const std::string &instrument, const std::string &tuning, int capo) {
+    TunepitchTuning strings{};
+    if (!instrument.empty()) {
+        const TunepitchTuningPreset *preset =
+            tunepitchTuningFind(instrument.c_str(), tuning.empty() ? nullptr : tuning.c_str());
+        if (preset != nullptr) {
+            strings = preset->strings;
+        } else if (tunepitchTuningFind(instrument.c_str(), nullptr) == nullptr) {
+            throw py::value_error("instrument " + instrument + ": no such instrument");
+        } else if (!tunepitchTuningParse(tuning.c_str(), &strings, nullptr)) {
+            throw py::value_error("tuning " + tuning + ": not a tuning of " + instrument + " nor notes");
+        }
+    } else if (!tuning.empty()) {
+        size_t at = 0;
+        if (!tunepitchTuningParse(tuning.c_str(), &strings, &at))
+            throw py::value_error("tuning " + tuning + ": no note at byte " + std::to_string(at));
+    }
+    if (capo != 0 && strings.count == 0) throw py::value_error("a capo needs an instrument or tuning");
+    if (!tunepitchTuningCapo(&strings, capo))
+        throw py::value_error("capo " + std::to_string(capo) + ": it must be from 0 to " +
+                              std::to_string(TUNEPITCH_TUNING_MAX_CAPO) + " with every string in MIDI");
+    return strings;
+}
 
 void setAgainst(TunepitchTuner *t, double a4, const Against &s) {
     TunepitchTemperament temperament{};
@@ -224,26 +277,7 @@ void setAgainst(TunepitchTuner *t, double a4, const Against &s) {
         throw py::value_error("key " + s.key + " without a temperament");
     }
     tunepitchTunerSetTemperament(t, tempered);
-    TunepitchTuning strings{};
-    if (!s.instrument.empty()) {
-        const TunepitchTuningPreset *preset =
-            tunepitchTuningFind(s.instrument.c_str(), s.tuning.empty() ? nullptr : s.tuning.c_str());
-        if (preset != nullptr) {
-            strings = preset->strings;
-        } else if (tunepitchTuningFind(s.instrument.c_str(), nullptr) == nullptr) {
-            throw py::value_error("instrument " + s.instrument + ": no such instrument");
-        } else if (!tunepitchTuningParse(s.tuning.c_str(), &strings, nullptr)) {
-            throw py::value_error("tuning " + s.tuning + ": not a tuning of " + s.instrument + " nor notes");
-        }
-    } else if (!s.tuning.empty()) {
-        size_t at = 0;
-        if (!tunepitchTuningParse(s.tuning.c_str(), &strings, &at))
-            throw py::value_error("tuning " + s.tuning + ": no note at byte " + std::to_string(at));
-    }
-    if (s.capo != 0 && strings.count == 0) throw py::value_error("a capo needs an instrument or tuning");
-    if (!tunepitchTuningCapo(&strings, s.capo))
-        throw py::value_error("capo " + std::to_string(s.capo) + ": it must be from 0 to " +
-                              std::to_string(TUNEPITCH_TUNING_MAX_CAPO) + " with every string in MIDI");
+    const TunepitchTuning strings = stringsOf(s.instrument, s.tuning, s.capo);
     tunepitchTunerSetTuning(t, &strings);
     double hz = s.targetHz;
     if (!s.target.empty()) {
@@ -308,6 +342,84 @@ py::dict track(const py::array &y, double rate, double a4, int transpose, bool f
     out["target_hz"] = targetHz[py::slice(0, k, 1)];
     out["string"] = string[py::slice(0, k, 1)];
     out["in_tune"] = inTune[py::slice(0, k, 1)];
+    out["hop"] = hop;
+    return out;
+}
+
+// strum: strum mode's display at every analysis, as a dict of arrays,
+// a row an analysis and a column a string (as written, thickest first);
+// hz, cents and level NaN where a string is not heard.
+py::dict strum(const py::array &y, double rate, double a4, int channel, const TunepitchTuning &strings, int mode) {
+    const Samples s(y, channel);
+    checkRate(rate);
+    if (strings.count == 0) throw py::value_error("strum mode reads the strings of an instrument or a tuning");
+    for (int k = 0; k < strings.count; ++k) {
+        if (strings.notes[k] >= TUNEPITCH_STRUM_LOWEST_NOTE && strings.notes[k] <= TUNEPITCH_STRUM_HIGHEST_NOTE)
+            continue;
+        // Each name appended before the next call reuses the thread's result text.
+        std::string why = "string " + std::to_string(strings.count - k) + " is MIDI " +
+                          std::to_string(strings.notes[k]) + ": strum mode reads strings from ";
+        why += convertMidiNoteToPitchString(TUNEPITCH_STRUM_LOWEST_NOTE);
+        why += " to ";
+        why += convertMidiNoteToPitchString(TUNEPITCH_STRUM_HIGHEST_NOTE);
+        throw py::value_error(why);
+    }
+    std::unique_ptr<TunepitchStrum, StrumDeleter> r(tunepitchStrumCreate(rate, &strings));
+    if (!r) throw std::bad_alloc();
+    if (!tunepitchStrumSetReference(r.get(), a4)) throw py::value_error(a4Refused(a4));
+    if (!tunepitchStrumSetMode(r.get(), mode)) throw py::value_error("strum mode " + std::to_string(mode));
+    const size_t hop = tunepitchStrumHop(r.get()), count = static_cast<size_t>(strings.count);
+    const auto most = static_cast<py::ssize_t>((s.frames() + hop - 1) / hop), n = static_cast<py::ssize_t>(count);
+    py::array_t<double> times(most), onsets(most), hz({most, n}), cents({most, n}), level({most, n});
+    py::array_t<bool> strummed(most), showAll(most), sounding({most, n});
+    py::array_t<unsigned long> strums(most);
+    py::array_t<int> number(n), note(n);
+    py::array_t<double> targetHz(n);
+    // The targets, set at the reference before any audio.
+    const TunepitchStrumDisplay &before = *tunepitchStrumDisplay(r.get());
+    for (size_t k = 0; k < count; ++k) {
+        number.mutable_data()[k] = before.strings[k].string;
+        note.mutable_data()[k] = before.strings[k].note;
+        targetHz.mutable_data()[k] = before.strings[k].targetHz;
+    }
+    double *pt = times.mutable_data(), *po = onsets.mutable_data(), *ph = hz.mutable_data(), *pc = cents.mutable_data(),
+           *pl = level.mutable_data();
+    bool *pstrummed = strummed.mutable_data(), *pall = showAll.mutable_data(), *ps = sounding.mutable_data();
+    unsigned long *pn = strums.mutable_data();
+    constexpr double unheard = std::numeric_limits<double>::quiet_NaN();
+    size_t row = 0;
+    feed(hop, s, [&](const float *samples, size_t frames) {
+        if (tunepitchStrumProcess(r.get(), samples, frames) == 0) return;
+        const TunepitchStrumDisplay &d = *tunepitchStrumDisplay(r.get());
+        pt[row] = d.time;
+        po[row] = d.onset;
+        pstrummed[row] = d.strummed != 0;
+        pall[row] = d.showAll != 0;
+        pn[row] = d.strums;
+        for (size_t k = 0; k < count; ++k) {
+            const TunepitchStrumString &string = d.strings[k];
+            const size_t at = row * count + k;
+            ps[at] = string.sounding != 0;
+            ph[at] = string.sounding ? string.hz : unheard;
+            pc[at] = string.sounding ? string.cents : unheard;
+            pl[at] = string.sounding ? string.level : unheard;
+        }
+        ++row;
+    });
+    const auto k = static_cast<py::ssize_t>(row);
+    py::dict out;
+    out["times"] = times[py::slice(0, k, 1)];
+    out["onsets"] = onsets[py::slice(0, k, 1)];
+    out["strummed"] = strummed[py::slice(0, k, 1)];
+    out["show_all"] = showAll[py::slice(0, k, 1)];
+    out["strums"] = strums[py::slice(0, k, 1)];
+    out["sounding"] = sounding[py::slice(0, k, 1)];
+    out["hz"] = hz[py::slice(0, k, 1)];
+    out["cents"] = cents[py::slice(0, k, 1)];
+    out["level"] = level[py::slice(0, k, 1)];
+    out["strings"] = number;
+    out["target_midi"] = note;
+    out["target_hz"] = targetHz;
     out["hop"] = hop;
     return out;
 }
@@ -396,6 +508,13 @@ PYBIND11_MODULE(_tunepitch, m) {
         py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"), py::arg("channel"),
         py::arg("instrument"), py::arg("tuning"), py::arg("capo"), py::arg("target"), py::arg("target_hz"),
         py::arg("temperament"), py::arg("key"), py::arg("in_tune"));
+    m.def(
+        "strum",
+        [](const py::array &y, double rate, double a4, int channel, const std::string &instrument,
+           const std::string &tuning, int capo,
+           int mode) { return strum(y, rate, a4, channel, stringsOf(instrument, tuning, capo), mode); },
+        py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("channel"), py::arg("instrument"), py::arg("tuning"),
+        py::arg("capo"), py::arg("mode"));
     m.def("notes", notes, py::arg("y"), py::arg("rate"), py::arg("a4"), py::arg("transpose"), py::arg("flats"),
           py::arg("channel"));
     m.attr("NAME_BYTES") = TUNEPITCH_TUNER_NAME_SIZE;
@@ -403,4 +522,7 @@ PYBIND11_MODULE(_tunepitch, m) {
     m.attr("MAX_RATE") = TUNEPITCH_TUNER_MAX_RATE;
     m.attr("MAX_CHANNELS") = TUNEPITCH_TUNE_MAX_CHANNELS;
     m.attr("IN_TUNE_CENTS") = TUNEPITCH_TUNER_IN_TUNE_CENTS;
+    m.attr("STRUM_AUTO") = static_cast<int>(TUNEPITCH_STRUM_AUTO);
+    m.attr("STRUM_ONE") = static_cast<int>(TUNEPITCH_STRUM_ONE);
+    m.attr("STRUM_ALL") = static_cast<int>(TUNEPITCH_STRUM_ALL);
 }

@@ -3,7 +3,7 @@
 """tunepitch.track scored with mir_eval.melody beside aubio's Python
 module, as docs/python.md's table.
 
-    python/bench/python_bench.py [--tune TUNEPITCH-TUNE] [--quick] [--fonts A,B] [--write DOC]
+    python/bench/python_bench.py [--tune TUNEPITCH-TUNE] [--quick] [--fonts A,B] [--misses] [--write DOC]
 
 Renders the sets of engine/bench/tuner_bench.py with its renderer
 (tests/support/audio.py): pure tones from A0 to C8, and every note of each
@@ -14,7 +14,8 @@ played with mir_eval.melody: raw pitch and chroma accuracy, voicing recall
 and false alarm; the time is the best of three runs over the set.  With
 --tune, checks that tunepitch.notes lists what `tunepitch-tune --list
 --json` lists on every file.  Prints the table and the goals; --write
-puts both into DOC between its markers.  Needs the package on PYTHONPATH
+puts both into DOC between its markers.  --misses prints where track
+misses voiced frames: near onsets (its latency), in low notes.  Needs the package on PYTHONPATH
 (or installed), numpy, soundfile, aubio and mir_eval."""
 import argparse
 import json
@@ -82,6 +83,34 @@ def score(pieces, estimate):
             "rca": mir_eval.melody.raw_chroma_accuracy(rv, rc, ev, ec), "recall": recall, "fa": false_alarm}
 
 
+# The span after an onset in which --misses counts a missed frame as the
+# onset's latency.
+ONSET_SPAN = 0.1
+
+
+def misses(name, tracks, mono):
+    """Where tunepitch.track misses the voiced frames of a set (unvoiced, or
+    over 50 cents off, as raw pitch accuracy counts them): how many lie in
+    their note's first ONSET_SPAN, and how many in notes below E2."""
+    voiced = missed = early = low = unvoiced = 0
+    for t, (_, _, notes) in zip(tracks, mono):
+        ref = played(notes, audio.NOTE_SECONDS, t.times)
+        on = ref > 0
+        index = np.floor((t.times - audio.GAP_SECONDS) / (audio.NOTE_SECONDS + audio.GAP_SECONDS)).astype(int)
+        since = t.times - np.array([audio.onset(i) for i in index])
+        off = np.abs(1200 * np.log2(np.where(t.hz > 0, t.hz, 1.0) / np.where(on, ref, 1.0))) >= 50
+        wrong = on & ((t.hz <= 0) | off)
+        voiced += on.sum()
+        missed += wrong.sum()
+        unvoiced += (wrong & (t.hz <= 0)).sum()
+        early += (wrong & (since < ONSET_SPAN)).sum()
+        low += (wrong & (np.array(notes)[np.clip(index, 0, len(notes) - 1)] < 40)).sum()
+    share = (lambda n: 100 * n / missed) if missed else (lambda n: 0.0)
+    return (f"- {name}: tunepitch.track misses {missed} of {voiced} voiced frames ({100 * missed / voiced:.2f} %): "
+            f"{share(unvoiced):.1f} % of them unvoiced, {share(early):.1f} % within {1000 * ONSET_SPAN:.0f} ms of "
+            f"their note's onset, {share(low):.1f} % in notes below E2")
+
+
 def listed_by_command(tune, path):
     code, rows, err = audio.tune(tune, "--json", path)
     if code != 0:
@@ -121,6 +150,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="fewer notes, one sound font")
     parser.add_argument("--fonts", default=None, help="sound fonts, comma-separated")
     parser.add_argument("--write", metavar="DOC", help="put the table into DOC between its markers")
+    parser.add_argument("--misses", action="store_true",
+                        help="where tunepitch.track misses voiced frames (on standard error, not written)")
     args = parser.parse_args()
     fonts = args.fonts.split(",") if args.fonts else ["TimGM6mb"] if args.quick else list(audio.FONTS)
 
@@ -139,6 +170,8 @@ def main():
             elapsed, tracks = best_of_three(lambda: [tunepitch.track(y, rate) for y, rate, _ in mono])
             pieces = [(t.times, played(notes, audio.NOTE_SECONDS, t.times)) for t, (_, _, notes) in zip(tracks, mono)]
             results["tunepitch.track"] = (score(pieces, [(t.times, t.hz) for t in tracks]), elapsed)
+            if args.misses:
+                progress(misses(name, tracks, mono))
             hop = tracks[0].hop
             for method, window in PEERS:
                 elapsed, estimates = best_of_three(

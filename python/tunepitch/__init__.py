@@ -8,11 +8,12 @@ numeric ones (snap, snap_name, snap_hz, midi_to_name, midi_to_midi_name)
 also take numpy arrays and work element by element.
 
 track() runs the tuner engine over samples and gives its display at every
-analysis; notes() gives the notes that `tunepitch-tune --list` lists.
+analysis; notes() gives the notes that `tunepitch-tune --list` lists;
+strum() reads every string of an instrument at once, as strum mode does.
 
 Every function may be called from any thread: the library keeps no shared
-state, each call of track() or notes() has its own engine, and both run it
-without the GIL.
+state, each call of track(), notes() or strum() has its own engine, and
+they run it without the GIL.
 """
 import math
 from dataclasses import dataclass
@@ -23,7 +24,8 @@ from . import _tunepitch as _c
 
 __all__ = ["version", "snap", "snap_name", "snap_hz", "name_to_hz", "name_to_midi", "name_to_midi_name",
            "pitch_to_hz", "pitch_to_midi", "pitch_to_midi_name", "midi_pitch_to_name", "midi_to_name",
-           "midi_to_midi_name", "letter", "modifier", "octave", "track", "Track", "notes", "Note"]
+           "midi_to_midi_name", "letter", "modifier", "octave", "track", "Track", "notes", "Note", "strum",
+           "Strum"]
 
 _ERR = b"err"
 _INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
@@ -367,3 +369,62 @@ def notes(y, sr=None, *, a4=440.0, transpose=0, flats=False, channel=0):
         raise TypeError("samples need their rate, sr")
     rows = _c.notes(_samples(y), float(sr), float(a4), int(transpose), bool(flats), int(channel))
     return [Note(t, n, m, h, c, l) for t, n, m, h, c, l in rows]
+
+
+# ---- Strum mode ----
+
+_STRUM_MODES = {"auto": _c.STRUM_AUTO, "one": _c.STRUM_ONE, "all": _c.STRUM_ALL}
+
+
+@dataclass(frozen=True)
+class Strum:
+    """Strum mode's display after each analysis: a row an analysis, a
+    column a string, as the tuning writes them (thickest first).
+
+    Per analysis: `times` (s of audio up to the analysis's end), `onsets`
+    (s up to the latest onset, 0 before the first), `strummed` (the latest
+    onset set two or more strings sounding), `show_all` (a front end shows
+    every string: after a strum in mode "auto", always in "all", never in
+    "one"; else the one-note display) and `strums` (onsets so far that set
+    a string sounding).  Per analysis and string: `sounding`, and `hz`
+    (its fundamental partial), `cents` (against its target, -100 to +100)
+    and `level` (dBFS), all three NaN where the string is not heard.  Per
+    string: `strings` (numbers as players count, 1 the last written),
+    `targets` (names), `target_midi` and `target_hz` (equal-tempered at
+    the reference).  `hop` is the samples between analyses."""
+    times: np.ndarray
+    onsets: np.ndarray
+    strummed: np.ndarray
+    show_all: np.ndarray
+    strums: np.ndarray
+    sounding: np.ndarray
+    hz: np.ndarray
+    cents: np.ndarray
+    level: np.ndarray
+    strings: np.ndarray
+    targets: np.ndarray
+    target_midi: np.ndarray
+    target_hz: np.ndarray
+    hop: int
+
+
+def strum(y, sr, *, instrument="guitar", tuning=None, capo=0, a4=440.0, mode="auto", channel=0):
+    """Strum mode's reader over samples `y` at `sr` Hz: a Strum.
+
+    `y` is taken as track() takes it (channels mixed, or `channel` from 1).
+    The strings are an `instrument`'s (its usual tuning, or `tuning` by
+    name, "drop-d"), or notes written thickest first ("D2 A2 D3 G3 B3
+    E4", with any instrument or None), raised by `capo` semitones; each
+    from A0 to E6.  `a4` is the reference (415 to 466 Hz; the targets are
+    equal-tempered), and `mode` "auto" (all strings after a strum, one
+    note after a string alone), "one" or "all" sets `show_all`.  A bad
+    value raises ValueError.  The GIL is released while the reader runs."""
+    if mode not in _STRUM_MODES:
+        raise ValueError(f"mode {mode!r}: one of " + ", ".join(map(repr, _STRUM_MODES)))
+    s = _c.strum(_samples(y), float(sr), float(a4), int(channel), instrument or "", tuning or "", int(capo),
+                 _STRUM_MODES[mode])
+    midi = s["target_midi"]
+    return Strum(times=s["times"], onsets=s["onsets"], strummed=s["strummed"], show_all=s["show_all"],
+                 strums=s["strums"], sounding=s["sounding"], hz=s["hz"], cents=s["cents"], level=s["level"],
+                 strings=s["strings"], targets=midi_to_name(midi), target_midi=midi, target_hz=s["target_hz"],
+                 hop=s["hop"])
