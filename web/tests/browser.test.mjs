@@ -420,7 +420,8 @@ for (const [browserName, makePage] of browsers) {
     }
     // Strum view: a strum of six strings shows a needle per string within
     // a few cents of its detune (its text and its place), and the D string
-    // alone the one-note display again, by itself.
+    // alone the one-note display again, by itself; the main thread's load
+    // over the strums and the string alone, as for one note.
     {
         const detunes = [-10, 8, -5, 12, 15, -12];
         const strings = `[...document.querySelectorAll('#strings .string')].map((r) => {
@@ -434,10 +435,11 @@ for (const [browserName, makePage] of browsers) {
                 && JSON.stringify(s); })()`;
         const alone = `document.getElementById('strings').hidden && !document.getElementById('one-note').hidden &&
             document.getElementById('note').textContent === 'D3'`;
-        const { extra } = await showing(makePage, { wav: strum(detunes) }, (n) => n !== 'Press Start', 20, {
-            setup: choose('strum', 'auto'),
+        const { extra, load } = await showing(makePage, { wav: strum(detunes) }, (n) => n !== 'Press Start', 20, {
+            setup: choose('strum', 'auto'), measure: true,
             more: async (page) => ({ all: await waitFor(page, near), one: await waitFor(page, alone),
                 last: await page.evaluate(`JSON.stringify(${strings})`) }) });
+        busyCheck(load, 'strums in strum view');
         check(extra.all && extra.one === true, `${browserName}: a strum of strings ${detunes.join(', ')} c off shows ` +
             `${extra.all || `not all strings near: ${extra.last}`}; D3 alone ` +
             `${extra.one ? 'the one-note display' : 'not the one-note display'}`);
