@@ -500,15 +500,16 @@ for (const [browserName, makePage] of browsers) {
     }
     // Every setting is kept between visits: a tenor saxophone's
     // transposition, a guitar in drop D with a capo, Werckmeister III in G,
-    // a Scala file, the strobe, the in-tune range and a string's tone.
+    // a Scala file, the strobe, the in-tune range, a string's tone and
+    // strum view always showing every string.
     {
         const page = await makePage({});
         try {
             const values = `JSON.stringify(['transpose', 'instrument', 'tuning', 'capo', 'temperament', 'key', 'display',
-                'in-tune', 'tone-note'].map((id) => document.getElementById(id).value)
+                'in-tune', 'tone-note', 'strum'].map((id) => document.getElementById(id).value)
                 .concat(document.getElementById('scala-name').textContent))`;
             const wanted = JSON.stringify(['14', 'guitar', 'drop-d', '2', 'werckmeister3', 'G', 'strobe', '2', 'string:40',
-                'Scale: fifths.scl']);
+                'all', 'Scale: fifths.scl']);
             await page.open('');
             await waitFor(page, loaded);
             await page.evaluate(tablesIn);
@@ -516,7 +517,7 @@ for (const [browserName, makePage] of browsers) {
                 ${choose('tuning', 'drop-d')}; const capo = document.getElementById('capo'); capo.value = '2';
                 capo.dispatchEvent(new Event('input')); ${choose('temperament', 'werckmeister3')}; ${choose('key', 'G')};
                 ${choose('display', 'strobe')}; const range = document.getElementById('in-tune'); range.value = '2';
-                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')};
+                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')}; ${choose('strum', 'all')};
                 const files = new DataTransfer(), scala = document.getElementById('scala');
                 files.items.add(new File(['fifths\\n2\\n3/2\\n2/1\\n'], 'fifths.scl'));
                 scala.files = files.files; scala.dispatchEvent(new Event('change')); return true; })()`);

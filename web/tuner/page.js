@@ -378,7 +378,7 @@ function show(d) {
         meter.setAttribute('aria-valuenow', share === null ? '0' : (100 * share).toFixed(1));
     });
     if (d.sounding && noteShown !== announce.textContent) announce.textContent = noteShown; // spoken on a new note
-    const strobing = display.value === 'strobe' && reading !== null && !heldShown;
+    const strobing = display.value === 'strobe' && reading !== null && !heldShown && !stringsShown;
     if (!strobing && strobeCents !== null) strobe.getContext('2d').clearRect(0, 0, strobe.width, strobe.height);
     // Its colour is read here, on a new reading, not in every frame.
     if (strobing && (strobeCents === null || strobeInTune !== Boolean(d.inTune)))
