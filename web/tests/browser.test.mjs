@@ -420,8 +420,9 @@ for (const [browserName, makePage] of browsers) {
     }
     // Strum view: a strum of six strings shows a needle per string within
     // a few cents of its detune (its text and its place), and the D string
-    // alone the one-note display again, by itself; the main thread's load
-    // over the strums and the string alone, as for one note.
+    // alone the one-note display again, by itself, the buttons below staying
+    // where they were; the main thread's load over the strums and the
+    // string alone, as for one note.
     {
         const detunes = [-10, 8, -5, 12, 15, -12];
         const strings = `[...document.querySelectorAll('#strings .string')].map((r) => {
@@ -430,19 +431,25 @@ for (const [browserName, makePage] of browsers) {
             return [r.querySelector('.string-name').textContent, m ? (m[1] === '\u2212' ? -1 : 1) * Number(m[2]) : null,
                 Number.isNaN(at) ? null : at]; })`;
         const near = `(() => { const s = ${strings}, d = ${JSON.stringify(detunes)};
-            return !document.getElementById('strings').hidden && document.getElementById('one-note').hidden &&
+            return !document.getElementById('strings').classList.contains('away') &&
+                document.getElementById('one-note').classList.contains('away') &&
                 s.length === 6 && s.every(([, c, at], k) => c !== null && Math.abs(c - d[k]) < 3 && Math.abs(at - c) < 0.1)
                 && JSON.stringify(s); })()`;
-        const alone = `document.getElementById('strings').hidden && !document.getElementById('one-note').hidden &&
+        const alone = `document.getElementById('strings').classList.contains('away') &&
+            !document.getElementById('one-note').classList.contains('away') &&
             document.getElementById('note').textContent === 'D3'`;
         const { extra, load } = await showing(makePage, { wav: strum(detunes) }, (n) => n !== 'Press Start', 20, {
             setup: choose('strum', 'auto'), measure: true,
-            more: async (page) => ({ all: await waitFor(page, near), one: await waitFor(page, alone),
-                last: await page.evaluate(`JSON.stringify(${strings})`) }) });
+            more: async (page) => {
+                const below = `document.getElementById('start').getBoundingClientRect().top`;
+                const all = await waitFor(page, near), allBelow = await page.evaluate(below);
+                const one = await waitFor(page, alone), oneBelow = await page.evaluate(below);
+                return { all, one, moved: oneBelow - allBelow, last: await page.evaluate(`JSON.stringify(${strings})`) };
+            } });
         busyCheck(load, 'strums in strum view');
-        check(extra.all && extra.one === true, `${browserName}: a strum of strings ${detunes.join(', ')} c off shows ` +
-            `${extra.all || `not all strings near: ${extra.last}`}; D3 alone ` +
-            `${extra.one ? 'the one-note display' : 'not the one-note display'}`);
+        check(extra.all && extra.one === true && extra.moved === 0, `${browserName}: a strum of strings ` +
+            `${detunes.join(', ')} c off shows ${extra.all || `not all strings near: ${extra.last}`}; D3 alone ` +
+            `${extra.one ? 'the one-note display' : 'not the one-note display'}; Start moved ${extra.moved} px`);
     }
     // The strobe, measured from its canvas between the frames it draws: at
     // the page's frame rate, half and a quarter of it (every second or

@@ -394,9 +394,9 @@ let stringsShown = false, shownStrum = null, rows = [], rowsFor = '';
 function showStrum(s) {
     const all = Boolean(strum.value && s.showAll);
     if (all !== stringsShown) {
-        stringsView.hidden = !all;
+        stringsView.classList.toggle('away', !all);
         stringsShown = all;
-        oneNote.hidden = all;
+        oneNote.classList.toggle('away', all);
         if (all && strobeCents !== null) strobe.getContext('2d').clearRect(0, 0, strobe.width, strobe.height);
         if (all) strobeCents = null;
         else if (latest) pending = latest;
