@@ -11,6 +11,7 @@
 
 #include "feed.h"
 #include "report.h"
+#include "tunepitch_strum.h"
 #include "tunepitch_version.h"
 
 /* The names of the instruments (each once: an instrument's tunings are
@@ -76,10 +77,11 @@ static void usage(void) {
         "  --scala FILE     targets on the nearest degree of a Scala scale (.scl)\n"
         "  --kbm FILE       its keyboard mapping (.kbm; default: degree 0 on middle C, A4 at --a4)\n"
         "  --in-tune CENTS  the in-tune mark's range either side of the target, above 0 to %g (%g)\n"
-        "  --strum          every string at once (--instrument, --tuning; a guitar by default): one line per strum,\n"
-        "                   onset s, then each string's number:target and cents, or - for a string not heard;\n"
+        "  --strum[=auto|all|one]  every string at once (--instrument, --tuning; a guitar by default): one line\n"
+        "                   per strum, onset s, then each string's number:target and cents, or - for one not heard;\n"
         "                   --trace: a line per change, time s, all or one (a string alone), then the strings;\n"
-        "                   --json: objects; on a terminal a needle per string, the meter for a string alone\n"
+        "                   --json: objects; on a terminal a needle per string, the meter for a string alone;\n"
+        "                   =all and =one force either view, auto (the default) switches by itself\n"
         "  --channel N      tune channel N (from 1) of a multichannel input rather than their mix\n"
         "  --rate HZ, --channels N   the format of raw PCM on standard input (%d to %d Hz, 1 to %d);\n"
         "                   --rate also the rate to open a capture device at (its own by default)\n"
@@ -123,6 +125,16 @@ static double decimalNumber(const char *option, const char *value, double lo, do
 }
 
 static int is(const char *arg, const char *option) { return strcmp(arg, option) == 0; }
+
+/* --strum's mode: AUTO alone, else the name after '='. */
+static int strumMode(const char *arg) {
+    static const char *const names[] = {
+        [TUNEPITCH_STRUM_AUTO] = "auto", [TUNEPITCH_STRUM_ONE] = "one", [TUNEPITCH_STRUM_ALL] = "all"};
+    if (arg[7] == '\0') return TUNEPITCH_STRUM_AUTO;
+    for (int mode = 0; mode < (int)(sizeof names / sizeof *names); ++mode)
+        if (is(arg + 8, names[mode])) return mode;
+    misused("%s: choose --strum=auto (the default), --strum=all or --strum=one", arg);
+}
 
 /* A Scala scale or keyboard mapping file, whole, in a buffer that the
  * caller frees.  A file that cannot be read is a bad command line. */
@@ -262,8 +274,9 @@ Options readOptions(int argc, char **argv, int terminal) {
             o.json = 1;
         } else if (is(arg, "--flats")) {
             o.flats = 1;
-        } else if (is(arg, "--strum")) {
+        } else if (is(arg, "--strum") || strncmp(arg, "--strum=", 8) == 0) {
             o.strum = 1;
+            o.strumMode = strumMode(arg);
         } else if (is(arg, "--list-devices")) {
             o.listing = 1;
         } else if (is(arg, "--list-instruments")) {

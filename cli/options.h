@@ -9,6 +9,7 @@
 typedef struct {
     enum OutputMode mode;
     int json, flats, listing, tone, instruments, strum;
+    int strumMode;                    /* TunepitchStrumMode of --strum=MODE, AUTO by default */
     int channels, channel, transpose; /* 0 where not given */
     double a4, rate;                  /* rate 0 where not given */
     /* NULL where not given; else they point into argv. */

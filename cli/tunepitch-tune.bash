@@ -9,6 +9,19 @@ _tunepitch_tune() {
         --temperament --key --scala --kbm --in-tune --channel --rate --channels --device --list-devices
         --list-instruments --tone --version --help"
     local program=${COMP_WORDS[0]} names
+    # --strum=MODE: where '=' breaks words (bash's default) the mode is
+    # a word of its own after "--strum" "=", else it follows "--strum=".
+    local modes="auto all one"
+    if [[ $previous == --strum && $current == = ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$modes")
+        return
+    elif [[ $previous == = && ${COMP_WORDS[COMP_CWORD - 2]} == --strum ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$modes" -- "$current")
+        return
+    elif [[ $current == --strum=* ]]; then
+        mapfile -t COMPREPLY < <(compgen -P --strum= -W "$modes" -- "${current#--strum=}")
+        return
+    fi
     case $previous in
     --a4 | --rate | --channels | --channel | --transpose | --capo | --in-tune | --target | --key)
         return

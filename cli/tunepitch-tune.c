@@ -126,6 +126,7 @@ int main(int argc, char **argv) {
         /* The meter's one-note display for a string alone names its string. */
         if (!o.strings && !tunepitchTunerSetTuning(t.tuner, strings)) fail("the tuner engine refused a setting");
         tunepitchStrumSetReference(t.strum, o.a4);
+        tunepitchStrumSetMode(t.strum, o.strumMode);
         strumOutput = (StrumOutput){o.mode, o.json, output.live, library.naming, o.a4, 0, 0, {0}, "", 0};
         t.strumOutput = &strumOutput;
     }

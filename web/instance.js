@@ -26,8 +26,7 @@ export async function instantiate(source) {
         JS_atan2: Math.atan2,
         JS_round: Math.round,
         JS_pow: Math.pow,
-        JS_log2: Math.log2,
-        JS_log10: Math.log10,
+        JS_log: Math.log,
         emscripten_notify_memory_growth: views,
     };
     const imports = { env };

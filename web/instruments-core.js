@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What tunepitch/instruments adds to the tuner of tuner-core.js, on the
-// instruments module: string mode, a chosen target, temperaments, Scala
-// files, the engine's table and a note's Hz as the tuner tunes it.
+// instruments module: string mode, strum mode, a chosen target,
+// temperaments, Scala files, the engine's table and a note's Hz as the
+// tuner tunes it.
 import { textOut } from './text.js';
 
 const isText = (x) => typeof x === 'string';
@@ -45,8 +46,8 @@ function tablesOf(m) {
 
 export const instruments = Object.freeze({
     options({ instrument = null, tuning = null, capo = 0, temperament = 'equal', key = 'C', scala = null, kbm = null,
-        target = 0, ...moduleOptions }) {
-        return [{ instrument, tuning, capo, temperament, key, scala, kbm, target }, moduleOptions];
+        target = 0, strum = null, ...moduleOptions }) {
+        return [{ instrument, tuning, capo, temperament, key, scala, kbm, target, strum }, moduleOptions];
     },
     methods(m, live) {
         return {
@@ -80,18 +81,43 @@ export const instruments = Object.freeze({
                 return { file: m._tunepitchWebScalaErrorInMapping() ? 'kbm' : 'scl', line: m._tunepitchWebScalaErrorLine(),
                     problem: textOut(m, m._tunepitchWebScalaErrorText(), 64) };
             },
+            setStrum(mode) {
+                if (mode !== null && !isText(mode)) throw new TypeError('strum mode is "auto", "one", "all" or null');
+                const [name] = textsIn(m, [mode ?? '']);
+                return m._tunepitchWebTunerStrum(live(), name) === 1;
+            },
+            // Strum mode's display, read without making an object, for an
+            // audio callback that must not allocate; `strum` gives it whole.
+            get strumCount() { return m._tunepitchWebStrumCount(live()); },
+            get strumShowAll() { return m._tunepitchWebStrumShowAll(live()) === 1; },
+            strumSounding(i) { return m._tunepitchWebStrumSounding(live(), i) === 1; },
+            strumCents(i) { return m._tunepitchWebStrumCents(live(), i); },
+            get strum() {
+                const t = live(), count = m._tunepitchWebStrumCount(t);
+                if (count === 0) return null;
+                const strings = Array.from({ length: count }, (_, i) => {
+                    const sounding = m._tunepitchWebStrumSounding(t, i) === 1;
+                    return { string: m._tunepitchWebStrumString(t, i), note: m._tunepitchWebStrumNote(t, i),
+                        targetHz: m._tunepitchWebStrumTargetHz(t, i), sounding,
+                        frequency: sounding ? m._tunepitchWebStrumHz(t, i) : 0,
+                        cents: sounding ? m._tunepitchWebStrumCents(t, i) : 0 };
+                });
+                return { showAll: m._tunepitchWebStrumShowAll(t) === 1, strummed: m._tunepitchWebStrumStrummed(t) === 1,
+                    strings };
+            },
             noteHz(midi) {
                 if (!Number.isInteger(midi)) throw new TypeError('the note is a MIDI number');
                 return m._tunepitchWebTunerNoteHz(live(), midi);
             },
         };
     },
-    apply(tuner, { instrument, tuning, capo, temperament, key, scala, kbm, target }) {
+    apply(tuner, { instrument, tuning, capo, temperament, key, scala, kbm, target, strum }) {
         if ((instrument !== null || tuning !== null || capo !== 0) && !tuner.setInstrument(instrument, tuning, capo))
             throw new RangeError(`no instrument ${instrument} with tuning ${tuning} and capo ${capo}`);
         if (!tuner.setTemperament(temperament, key)) throw new RangeError(`no temperament ${temperament} in ${key}`);
         const wrong = scala !== null ? tuner.setScale(scala, kbm) : null;
         if (wrong) throw new SyntaxError(`the Scala ${wrong.file} file, line ${wrong.line}: ${wrong.problem}`);
         if (target && !tuner.setTarget(target)) throw new RangeError('the target must be 1 Hz to 20 kHz');
+        if (strum !== null && !tuner.setStrum(strum)) throw new RangeError(`no strum mode ${strum}: auto, one or all`);
     },
 });

@@ -27,6 +27,34 @@ export interface ScalaError {
     problem: string;
 }
 
+/** A string of strum mode's display. */
+export interface StrumString {
+    /** As players count: 1 for the last written. */
+    readonly string: number;
+    /** Its target, a MIDI note, and its Hz, equal-tempered at the reference. */
+    readonly note: number;
+    readonly targetHz: number;
+    /** Whether its fundamental is heard; frequency and cents are 0 while it is not. */
+    readonly sounding: boolean;
+    readonly frequency: number;
+    /** Against its target, -100 to +100. */
+    readonly cents: number;
+}
+
+/** Strum mode's display after the latest analysis. */
+export interface StrumDisplay {
+    /** Whether to show every string: after a strum in "auto", always in "all", never in "one". */
+    readonly showAll: boolean;
+    /** Whether the latest onset set two or more strings sounding. */
+    readonly strummed: boolean;
+    /** Thickest first. */
+    readonly strings: readonly StrumString[];
+}
+
+/** "auto" switches between every string (after a strum) and the one-note display (a string alone); "one" and
+ * "all" force either. */
+export type StrumMode = 'auto' | 'one' | 'all';
+
 export interface InstrumentTuner extends Tuner {
     /** The engine's instruments and tunings ("guitar", "drop-d"; an instrument's first tuning is its usual one). */
     readonly tunings: readonly TuningPreset[];
@@ -46,6 +74,19 @@ export interface InstrumentTuner extends Tuner {
      * callback; it wins over the temperament.  null leaves the scale.  Null when set, else where the file is wrong
      * (the current scale kept). */
     setScale(scl: string | null, kbm?: string | null): ScalaError | null;
+    /** Strum mode: every string of the string mode's tuning (a guitar's standard tuning outside string mode) read
+     * at once from the same samples, each against its own target, at the reference in equal temperament; null ends
+     * it.  Turning it on, or a new tuning while it is on, makes its reader (it allocates: not in an audio callback),
+     * forgetting what it heard.  False, and the current mode kept, for another name. */
+    setStrum(mode: StrumMode | null): boolean;
+    /** Strum mode's display, or null while it is off. */
+    readonly strum: StrumDisplay | null;
+    /** The same, field by field, for an audio callback that must make no object: the strings (0 while off), whether
+     * all show, and string `i`'s (from 0, thickest first) sounding and cents. */
+    readonly strumCount: number;
+    readonly strumShowAll: boolean;
+    strumSounding(i: number): boolean;
+    strumCents(i: number): number;
     /** The sounding Hz of a MIDI note as the tuner tunes it (reference, temperament, a scale's nearest degree): a
      * reference tone's; 0 outside 0 to 127. */
     noteHz(midi: number): number;
@@ -64,6 +105,8 @@ export interface InstrumentTunerOptions extends TunerOptions {
     kbm?: string | null;
     /** As setTarget's, in Hz; none if not given. */
     target?: number;
+    /** As setStrum's; off if not given. */
+    strum?: StrumMode | null;
 }
 
 /** A tuner on the instruments module. */

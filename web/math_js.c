@@ -10,12 +10,16 @@
 #include <emscripten.h>
 #include <math.h>
 
-EM_JS(double, JS_log2, (double x), { return Math.log2(x); })
-EM_JS(double, JS_log10, (double x), { return Math.log10(x); })
-/* JS_MATH's own, behind pow. */
+/* Through Math.log, which V8 calls from WebAssembly as it calls Math.sin
+ * and Math.atan2, with no number boxed on its heap; Math.log2 and
+ * Math.log10 it calls as any JavaScript function, boxing the argument and
+ * the result (32 bytes a call, and strum mode calls log2 for every string
+ * it reads: worklet.test.mjs holds the audio thread's heap growth). */
+/* JS_MATH's own, behind log and pow. */
+double JS_log(double x);
 double JS_pow(double x, double y);
 
-double log2(double x) { return JS_log2(x); }
-double log10(double x) { return JS_log10(x); }
+double log2(double x) { return JS_log(x) / 0.69314718055994530942; }
+double log10(double x) { return JS_log(x) / 2.30258509299404568402; }
 /* The compiler turns pow(2, x) into exp2(x). */
 double exp2(double x) { return JS_pow(2.0, x); }

@@ -5,7 +5,9 @@
  * that the browser tuner shows what tunepitch-tune shows.  Any number of
  * tuners share the module; JavaScript holds each by its address.  This is
  * the default module's tuner, naming single notes; the instruments
- * module adds tunepitch_web_instruments.c.
+ * module adds tunepitch_web_instruments.c, and compiles this file with
+ * TUNEPITCH_WEB_STRUM so that a tuner feeds its strum reader too (the
+ * default module links none of strum mode).
  */
 #include <stddef.h>
 #include <stdlib.h>
@@ -35,23 +37,40 @@ EMSCRIPTEN_KEEPALIVE WebTuner *tunepitchWebTunerCreate(double sampleRate) {
         tunepitchTunerDestroy(tuner);
         return NULL;
     }
-    *w = (WebTuner){.tuner = tuner, .a4 = 440.0, .hop = hop};
+    *w = (WebTuner){.tuner = tuner, .rate = sampleRate, .a4 = 440.0, .hop = hop};
     return w;
 }
 EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerDestroy(WebTuner *w) {
+#ifdef TUNEPITCH_WEB_STRUM
+    tunepitchStrumDestroy(w->strum);
+#endif
     tunepitchTunerDestroy(w->tuner);
     free(w);
 }
 EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTunerHop(const WebTuner *w) { return w->hop; }
 EMSCRIPTEN_KEEPALIVE float *tunepitchWebTunerInput(WebTuner *w) { return w->input; }
 
-/* Feeds the first `count` samples (at most a hop) of the tuner's input. */
+/* Feeds the first `count` samples (at most a hop) of the tuner's input;
+ * returns the tuner's analyses (strum mode shares its hop, so it analyses
+ * at the same samples). */
 EMSCRIPTEN_KEEPALIVE unsigned tunepitchWebTunerProcess(WebTuner *w, size_t count) {
-    return count <= w->hop ? tunepitchTunerProcess(w->tuner, w->input, count) : 0;
+    if (count > w->hop) return 0;
+#ifdef TUNEPITCH_WEB_STRUM
+    if (w->strum != NULL) tunepitchStrumProcess(w->strum, w->input, count);
+#endif
+    return tunepitchTunerProcess(w->tuner, w->input, count);
 }
-EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerReset(WebTuner *w) { tunepitchTunerReset(w->tuner); }
+EMSCRIPTEN_KEEPALIVE void tunepitchWebTunerReset(WebTuner *w) {
+#ifdef TUNEPITCH_WEB_STRUM
+    if (w->strum != NULL) tunepitchStrumReset(w->strum);
+#endif
+    tunepitchTunerReset(w->tuner);
+}
 EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerReference(WebTuner *w, double a4) {
     if (!tunepitchTunerSetReference(w->tuner, a4)) return 0;
+#ifdef TUNEPITCH_WEB_STRUM
+    if (w->strum != NULL) tunepitchStrumSetReference(w->strum, a4);
+#endif
     w->a4 = a4;
     return 1;
 }

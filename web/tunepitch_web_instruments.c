@@ -1,15 +1,17 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The instruments module's additions to tunepitch_web.c: string mode, a
- * chosen target, temperaments and Scala files, and the table of
- * instruments.  Only the instruments entry loads them, so the default
+ * The instruments module's additions to tunepitch_web.c: string mode,
+ * strum mode, a chosen target, temperaments and Scala files, and the table
+ * of instruments.  Only the instruments entry loads them, so the default
  * module, which never calls these setters, links none of the engine's
  * target search or tables.
  */
 #include <stddef.h>
+#include <string.h>
 
 #include <emscripten/emscripten.h>
 
+#include "tunepitch_strum.h"
 #include "tunepitch_tuner.h"
 #include "web_tuner.h"
 
@@ -20,6 +22,22 @@ static char tunerText[1 << 16];
 
 EMSCRIPTEN_KEEPALIVE char *tunepitchWebTunerText(void) { return tunerText; }
 EMSCRIPTEN_KEEPALIVE size_t tunepitchWebTunerTextCapacity(void) { return sizeof tunerText; }
+
+/* A strum reader over the tuner's strings (a guitar's standard tuning
+ * outside string mode) at its reference and in the mode of the one it
+ * replaces, which goes with what it heard.  It allocates, so it is made
+ * here, as JavaScript's settings arrive, never in an audio callback.  0,
+ * strum mode off, when memory runs out. */
+static int strumAgain(WebTuner *w) {
+    const TunepitchTuning *strings = w->tuning.count > 0 ? &w->tuning : &tunepitchTuningFind("guitar", NULL)->strings;
+    TunepitchStrum *strum = tunepitchStrumCreate(w->rate, strings);
+    tunepitchStrumDestroy(w->strum);
+    w->strum = strum;
+    if (strum == NULL) return 0;
+    tunepitchStrumSetReference(strum, w->a4);
+    tunepitchStrumSetMode(strum, w->strumMode);
+    return 1;
+}
 
 /* String mode for `instrument`'s tuning named `tuning` (its first when
  * ""), or for `tuning` written as notes when `instrument` is "", raised by
@@ -34,9 +52,55 @@ EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTuning(WebTuner *w, const char *instru
     } else if (tuning[0] != '\0' && !tunepitchTuningParse(tuning, &strings, NULL)) {
         return 0;
     }
-    if (!tunepitchTuningCapo(&strings, capo)) return 0;
-    return tunepitchTunerSetTuning(w->tuner, &strings);
+    if (!tunepitchTuningCapo(&strings, capo) || !tunepitchTunerSetTuning(w->tuner, &strings)) return 0;
+    w->tuning = strings;
+    return w->strum == NULL || strumAgain(w);
 }
+/* Strum mode, named as the plugin's port names it: "auto" (every string
+ * after a strum, one note after a string alone), "one" or "all" forced,
+ * or "" for off.  Its strings follow string mode's (tunepitchWebTunerTuning
+ * makes its reader again).  0, keeping the current mode, for another name
+ * or when memory runs out. */
+EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerStrum(WebTuner *w, const char *mode) {
+    static const char *const names[] = {
+        [TUNEPITCH_STRUM_AUTO] = "auto", [TUNEPITCH_STRUM_ONE] = "one", [TUNEPITCH_STRUM_ALL] = "all"};
+    if (mode[0] == '\0') {
+        tunepitchStrumDestroy(w->strum);
+        w->strum = NULL;
+        return 1;
+    }
+    for (int k = 0; k < (int)(sizeof names / sizeof *names); ++k) {
+        if (strcmp(mode, names[k]) != 0) continue;
+        w->strumMode = k;
+        return w->strum != NULL ? tunepitchStrumSetMode(w->strum, k) : strumAgain(w);
+    }
+    return 0;
+}
+
+/* Strum mode's display, field by field; a string `i` from 0, thickest
+ * first.  All 0 while strum mode is off or for a string it has not. */
+static const TunepitchStrumString *strumString(const WebTuner *w, int i) {
+    static const TunepitchStrumString none = {0};
+    if (w->strum == NULL) return &none;
+    const TunepitchStrumDisplay *d = tunepitchStrumDisplay(w->strum);
+    return i >= 0 && i < d->count ? &d->strings[i] : &none;
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebStrumCount(const WebTuner *w) {
+    return w->strum != NULL ? tunepitchStrumDisplay(w->strum)->count : 0;
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebStrumShowAll(const WebTuner *w) {
+    return w->strum != NULL && tunepitchStrumDisplay(w->strum)->showAll;
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebStrumStrummed(const WebTuner *w) {
+    return w->strum != NULL && tunepitchStrumDisplay(w->strum)->strummed;
+}
+EMSCRIPTEN_KEEPALIVE int tunepitchWebStrumString(const WebTuner *w, int i) { return strumString(w, i)->string; }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebStrumNote(const WebTuner *w, int i) { return strumString(w, i)->note; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebStrumTargetHz(const WebTuner *w, int i) { return strumString(w, i)->targetHz; }
+EMSCRIPTEN_KEEPALIVE int tunepitchWebStrumSounding(const WebTuner *w, int i) { return strumString(w, i)->sounding; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebStrumHz(const WebTuner *w, int i) { return strumString(w, i)->hz; }
+EMSCRIPTEN_KEEPALIVE double tunepitchWebStrumCents(const WebTuner *w, int i) { return strumString(w, i)->cents; }
+
 EMSCRIPTEN_KEEPALIVE int tunepitchWebTunerTarget(WebTuner *w, double hz) {
     return tunepitchTunerSetTarget(w->tuner, hz);
 }

@@ -43,7 +43,7 @@ export interface TunerDisplay {
 export declare const limits: Readonly<{
     minRate: number; maxRate: number; minA4: number; maxA4: number; minTranspose: number; maxTranspose: number;
     minTargetHz: number; maxTargetHz: number; minCents: number; maxCents: number; nameSize: number;
-    inTuneCents: number; maxInTuneCents: number; inTuneSeconds: number; maxCapo: number;
+    inTuneCents: number; maxInTuneCents: number; inTuneSeconds: number; maxCapo: number; maxStrings: number;
 }>;
 
 export interface Tuner extends Readonly<TunerDisplay> {

@@ -322,6 +322,13 @@ def tones(tuner, directory, check):
           result.returncode == 0 and len(shows) == len([r for r in rows if r["time"] > 0.6]) and
           (False, True) in shows and (True, False) in shows and (True, True) not in shows and
           all(len(r["strings"]) == 6 for r in rows), result.stdout[-2000:] + result.stderr)
+    # Either view forced: the same strings read, shown one way throughout.
+    for mode, show_all in (("all", True), ("one", False)):
+        result = subprocess.run([tuner, f"--strum={mode}", "--trace", "--json", path], capture_output=True, text=True)
+        rows = [json.loads(line) for line in result.stdout.splitlines()]
+        check(f"--strum={mode} shows {'every string' if show_all else 'one note'} after the strum and D3 alone",
+              result.returncode == 0 and {r["show_all"] for r in rows} == {show_all} and
+              {r["strummed"] for r in rows if r["time"] > 0.6} == {True, False}, result.stdout[-2000:] + result.stderr)
 
 
 def terminal(tuner, directory, check):
@@ -944,7 +951,7 @@ def install(tuner, directory, check, build, version, cmake):
     # Names as the installed program lists them.
     rows = [(["--instrument", "ba"], ["banjo", "bass"]),
             (["--instrument", "bass", "--tuning", ""], ["drop-d", "five-string", "standard"]),
-            (["--temperament", "k"], ["kirnberger3"])]
+            (["--temperament", "k"], ["kirnberger3"]), (["--strum", "=", "a"], ["all", "auto"])]
     for words, want in rows:
         script = (f'source "$1"; COMP_WORDS=("$2" {" ".join(repr(w) for w in words)}); COMP_CWORD={len(words)};'
                   ' _tunepitch_tune; echo "${COMPREPLY[@]}"')

@@ -71,6 +71,8 @@ def bad_options(tuner, directory, check):
         ("a target below 1 Hz", ["--target", "0.5"], "1 to 20000"),
         ("a target with strings", ["--target", "A4", "--instrument", "guitar"], "one or the other"),
         ("an in-tune range of 0", ["--in-tune", "0"], "above 0 to 10"),
+        ("an unknown strum mode", ["--strum=both"], "--strum=both: choose --strum=auto (the default), --strum=all or "
+         "--strum=one"),
         ("an in-tune range above the engine's", ["--in-tune", "10.5"], "above 0 to 10"),
         ("a transposition beyond two octaves", ["--transpose", "-25"], "-24 to 24"),
         ("a temperament and a scale", ["--temperament", "just", "--scala", seven], "one or the other"),

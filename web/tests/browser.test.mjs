@@ -49,10 +49,9 @@ function render(program, note, seconds = 8) {
     return wav;
 }
 
-// A sine as a 16-bit WAV at 48 kHz, with a vibrato of `depth` cents either
-// side at 5 Hz if asked.
-function sine(hz, seconds, depth = 0) {
-    const count = 48000 * seconds, wav = Buffer.alloc(44 + 2 * count);
+// Samples of full scale 1 as a 16-bit WAV at 48 kHz, in the test's folder.
+function wavOf(samples, name) {
+    const count = samples.length, wav = Buffer.alloc(44 + 2 * count);
     wav.write('RIFF', 0);
     wav.writeUInt32LE(36 + 2 * count, 4);
     wav.write('WAVEfmt ', 8);
@@ -60,13 +59,36 @@ function sine(hz, seconds, depth = 0) {
         [34, 16, 2]]) size === 4 ? wav.writeUInt32LE(value, at) : wav.writeUInt16LE(value, at);
     wav.write('data', 36);
     wav.writeUInt32LE(2 * count, 40);
-    for (let i = 0, phase = 0; i < count; ++i) {
-        wav.writeInt16LE(Math.round(16000 * Math.sin(phase)), 44 + 2 * i);
-        phase += (2 * Math.PI * hz * 2 ** ((depth * Math.sin((2 * Math.PI * 5 * i) / 48000)) / 1200)) / 48000;
-    }
-    const file = join(work, `sine-${hz}-${depth}.wav`);
+    samples.forEach((v, i) => wav.writeInt16LE(Math.round(32767 * v), 44 + 2 * i));
+    const file = join(work, name);
     writeFileSync(file, wav);
     return file;
+}
+
+// A sine, with a vibrato of `depth` cents either side at 5 Hz if asked.
+function sine(hz, seconds, depth = 0) {
+    const samples = new Float64Array(48000 * seconds);
+    for (let i = 0, phase = 0; i < samples.length; ++i) {
+        samples[i] = (16000 / 32767) * Math.sin(phase);
+        phase += (2 * Math.PI * hz * 2 ** ((depth * Math.sin((2 * Math.PI * 5 * i) / 48000)) / 1200)) / 48000;
+    }
+    return wavOf(samples, `sine-${hz}-${depth}.wav`);
+}
+
+// A guitar's open strings plucked 12 ms apart, each `detunes[k]` cents off
+// (three harmonics, ringing 4 s), then its D string alone for 4 s.
+function strum(detunes) {
+    const rate = 48000, samples = new Float64Array(8 * rate);
+    const pluck = (midi, cents, start) => {
+        const hz = 440 * 2 ** ((midi - 69) / 12 + cents / 1200), from = Math.round(start * rate);
+        for (let i = from; i < Math.min(samples.length, from + 4 * rate); ++i) {
+            const t = (i - from) / rate, w = 2 * Math.PI * hz * t;
+            samples[i] += 0.07 * Math.exp(-0.5 * t) * (Math.sin(w) + Math.sin(2 * w) / 2 + Math.sin(3 * w) / 3);
+        }
+    };
+    [40, 45, 50, 55, 59, 64].forEach((midi, k) => pluck(midi, detunes[k], 0.012 * k));
+    pluck(50, 0, 4);
+    return wavOf(samples, `strum-${detunes.join('_')}.wav`);
 }
 
 // Under /broken/ the same page, its audio worklet missing; /phone?width=W
@@ -406,6 +428,39 @@ for (const [browserName, makePage] of browsers) {
         check(shown === 'A4' && /^Target +A4 = 440\.00 Hz$/.test(aimed) && Math.abs(cents - 100) < 1,
             `${browserName}: A#4 against the target A4 shows ${JSON.stringify(shown)} ${JSON.stringify(aimed)} ${detail}`);
     }
+    // Strum view: a strum of six strings shows a needle per string within
+    // a few cents of its detune (its text and its place), and the D string
+    // alone the one-note display again, by itself, the buttons below staying
+    // where they were; the main thread's load over the strums and the
+    // string alone, as for one note.
+    {
+        const detunes = [-10, 8, -5, 12, 15, -12];
+        const strings = `[...document.querySelectorAll('#strings .string')].map((r) => {
+            const m = r.querySelector('.string-cents').textContent.match(/^([\u2212+]?)([0-9.]+) c$/);
+            const at = Number.parseFloat(r.querySelector('.track').style.transform.slice('translateX('.length));
+            return [r.querySelector('.string-name').textContent, m ? (m[1] === '\u2212' ? -1 : 1) * Number(m[2]) : null,
+                Number.isNaN(at) ? null : at]; })`;
+        const near = `(() => { const s = ${strings}, d = ${JSON.stringify(detunes)};
+            return !document.getElementById('strings').classList.contains('away') &&
+                document.getElementById('one-note').classList.contains('away') &&
+                s.length === 6 && s.every(([, c, at], k) => c !== null && Math.abs(c - d[k]) < 3 && Math.abs(at - c) < 0.1)
+                && JSON.stringify(s); })()`;
+        const alone = `document.getElementById('strings').classList.contains('away') &&
+            !document.getElementById('one-note').classList.contains('away') &&
+            document.getElementById('note').textContent === 'D3'`;
+        const { extra, load } = await showing(makePage, { wav: strum(detunes) }, (n) => n !== 'Press Start', 20, {
+            setup: choose('strum', 'auto'), measure: true,
+            more: async (page) => {
+                const below = `document.getElementById('start').getBoundingClientRect().top`;
+                const all = await waitFor(page, near), allBelow = await page.evaluate(below);
+                const one = await waitFor(page, alone), oneBelow = await page.evaluate(below);
+                return { all, one, moved: oneBelow - allBelow, last: await page.evaluate(`JSON.stringify(${strings})`) };
+            } });
+        busyCheck(load, 'strums in strum view');
+        check(extra.all && extra.one === true && extra.moved === 0, `${browserName}: a strum of strings ` +
+            `${detunes.join(', ')} c off shows ${extra.all || `not all strings near: ${extra.last}`}; D3 alone ` +
+            `${extra.one ? 'the one-note display' : 'not the one-note display'}; Start moved ${extra.moved} px`);
+    }
     // The strobe, measured from its canvas between the frames it draws: at
     // the page's frame rate, half and a quarter of it (every second or
     // fourth frame given to the page), its stripes move the way of the
@@ -462,16 +517,16 @@ for (const [browserName, makePage] of browsers) {
     }
     // Every setting is kept between visits: a tenor saxophone's
     // transposition, a guitar in drop D with a capo, Werckmeister III in G,
-    // a Scala file, the strobe, the in-tune range, a string's tone and a
-    // target.
+    // a Scala file, the strobe, the in-tune range, a string's tone, strum
+    // view always showing every string and a target.
     {
         const page = await makePage({});
         try {
             const values = `JSON.stringify(['transpose', 'instrument', 'tuning', 'capo', 'temperament', 'key', 'display',
-                'in-tune', 'tone-note', 'target-choice'].map((id) => document.getElementById(id).value)
+                'in-tune', 'tone-note', 'strum', 'target-choice'].map((id) => document.getElementById(id).value)
                 .concat(document.getElementById('scala-name').textContent))`;
             const wanted = JSON.stringify(['14', 'guitar', 'drop-d', '2', 'werckmeister3', 'G', 'strobe', '2', 'string:40',
-                'Bb3', 'Scale: fifths.scl']);
+                'all', 'Bb3', 'Scale: fifths.scl']);
             await page.open('');
             await waitFor(page, loaded);
             await page.evaluate(tablesIn);
@@ -479,7 +534,8 @@ for (const [browserName, makePage] of browsers) {
                 ${choose('tuning', 'drop-d')}; const capo = document.getElementById('capo'); capo.value = '2';
                 capo.dispatchEvent(new Event('input')); ${choose('temperament', 'werckmeister3')}; ${choose('key', 'G')};
                 ${choose('display', 'strobe')}; const range = document.getElementById('in-tune'); range.value = '2';
-                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')}; ${type('target-choice', 'Bb3')};
+                range.dispatchEvent(new Event('input')); ${choose('tone-note', 'string:40')}; ${choose('strum', 'all')};
+                ${type('target-choice', 'Bb3')};
                 const files = new DataTransfer(), scala = document.getElementById('scala');
                 files.items.add(new File(['fifths\\n2\\n3/2\\n2/1\\n'], 'fifths.scl'));
                 scala.files = files.files; scala.dispatchEvent(new Event('change')); return true; })()`);

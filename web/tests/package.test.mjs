@@ -196,6 +196,29 @@ test('the instruments tuner tunes by string, target, temperament and scale, and 
     [false, false, false, false, false, false, false, false, false, true]);
     tuner.dispose();
     await assert.rejects(createTuner({ sampleRate: 44100, scala: 'no count\n' }), /line 2: missing count/);
+    await assert.rejects(createTuner({ sampleRate: 44100, strum: 'both' }), /no strum mode both/);
+});
+
+// Strum mode: its strings follow string mode's tuning (a guitar's outside
+// it), two strings struck together read each against its own target, and
+// off it reads nothing.
+test('the instruments tuner reads every string of a strum against its tuning', async () => {
+    const { default: createTuner } = await import(pathToFileURL(join(packageDir, 'instruments-node.js')).href);
+    const rate = 44100, pluck = (hz) => (i) => Math.exp(-i / rate) * Math.sin((2 * Math.PI * hz * i) / rate);
+    const strings = (...tones) => Float32Array.from({ length: rate }, (_, i) => tones.reduce((a, f) => a + 0.2 * f(i), 0));
+    const tuner = await createTuner({ sampleRate: rate, strum: 'auto' });
+    const readings = () => tuner.strum.strings.map((s) => [s.note, s.sounding ? Math.round(s.cents) : null]);
+    assert.equal(tuner.strumCount, 6);
+    tuner.process(strings(pluck(110 * 2 ** (10 / 1200)), pluck(246.942 * 2 ** (-20 / 1200))));
+    assert.deepEqual(readings(), [[40, null], [45, 10], [50, null], [55, null], [59, -20], [64, null]]);
+    assert.equal(tuner.strum.showAll, true);
+    assert.ok(tuner.setInstrument('bass') && tuner.strumCount === 4 && tuner.strum.strings[0].note === 28);
+    assert.ok(!tuner.setStrum('both') && tuner.strumCount === 4);
+    assert.ok(tuner.setStrum('one'));
+    tuner.process(strings(pluck(55), pluck(73.416)));
+    assert.deepEqual([tuner.strum.showAll, tuner.strum.strummed], [false, true]);
+    assert.ok(tuner.setStrum(null) && tuner.strum === null && tuner.strumCount === 0);
+    tuner.dispose();
 });
 
 // One module for the library and the tuners: the second user's options are

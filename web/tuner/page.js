@@ -3,7 +3,8 @@
 // AudioWorklet that runs the tuner engine (worklet.js) and posts the
 // display only when what it shows changes; this thread writes the changed
 // parts at the next animation frame, reading no layout, and moves the
-// strobe once a frame.  It also keeps the settings, the screen awake while
+// strobe once a frame; in strum view, a needle per string after a strum,
+// the one-note display after a string alone, as the worklet says.  It also keeps the settings, the screen awake while
 // listening, the reference tone, and the page offline (sw.js).  A tuner of
 // its own, which hears nothing, gives it the engine's tables, checks a
 // Scala file before the worklet gets it, and tunes the reference tone.
@@ -21,6 +22,7 @@ const spelling = $('spelling'), microphoneField = $('microphone-field'), microph
 const instrument = $('instrument'), tuning = $('tuning'), capo = $('capo'), temperament = $('temperament'), key = $('key');
 const scala = $('scala'), kbm = $('kbm'), scalaName = $('scala-name'), scalaNote = $('scala-note'), display = $('display');
 const inTune = $('in-tune'), aim = $('target-choice'), aimNote = $('target-note');
+const strum = $('strum'), oneNote = $('one-note'), stringsView = $('strings');
 
 navigator.serviceWorker?.register('sw.js').catch(() => { /* the page works without; only offline use needs it */ });
 
@@ -66,6 +68,7 @@ if ([...transpose.options].some((o) => Number(o.value) === semitones)) transpose
 spelling.value = stored('spelling', 'sharps') === 'flats' ? 'flats' : 'sharps';
 hold.checked = stored('hold', 'false') === 'true';
 display.value = stored('display', 'needle') === 'strobe' ? 'strobe' : 'needle';
+strum.value = ['auto', 'all', 'one'].includes(stored('strum', '')) ? stored('strum', '') : '';
 inTune.min = '0.1';
 inTune.max = String(limits.maxInTuneCents);
 let inTuneCents = validInTune(Number(stored('in-tune', ''))) ? Number(stored('in-tune', '')) : limits.inTuneCents;
@@ -85,7 +88,7 @@ const settings = () => ({
     a4, transpose: Number(transpose.value), flats: flatsNow(), instrument: instrument.value || null,
     tuning: instrument.value ? tuning.value || null : null, capo: instrument.value ? Number(capo.value) : 0,
     temperament: temperament.value || 'equal', key: key.value || 'C', scala: scale.scl, kbm: scale.scl ? scale.kbm : null,
-    inTune: inTuneCents, target: aimHz,
+    inTune: inTuneCents, target: aimHz, strum: strum.value || null,
 });
 
 // The page's own tuner, on the module's bytes that the worklet gets too.
@@ -177,6 +180,7 @@ spelling.addEventListener('change', () => {
     tell({ flats: flatsNow() });
     fillTunings();
     toneNotes();
+    if (stringsShown) showStrum(shownStrum); // its rows in the new spelling
 });
 hold.addEventListener('change', () => {
     keep('hold', hold.checked);
@@ -187,6 +191,12 @@ display.addEventListener('change', () => {
     keep('display', display.value);
     meter.classList.toggle('strobe', display.value === 'strobe');
     pending = latest;
+    schedule();
+});
+strum.addEventListener('change', () => {
+    keep('strum', strum.value);
+    tell({ strum: strum.value || null });
+    pendingStrum = { showAll: false, strings: [] }; // the one-note display until the worklet says otherwise
     schedule();
 });
 inTune.addEventListener('input', () => {
@@ -337,7 +347,7 @@ function microphoneError(e) {
 
 // Drawing: only what differs from what is on the page is written, at the
 // next frame; the strobe moves every frame while there is a reading to show.
-let latest = null, pending = null, frame = 0, phase = 0, lastFrame = null;
+let latest = null, pending = null, frame = 0, phase = 0, lastFrame = null, pendingStrum = null;
 let strobeCents = null, strobeInTune = false, strobeColour = '';
 const written = { note: 'Press Start', noteClass: 'waiting', detail: '', detailClass: '', target: '', mark: false,
     share: null, label: 'no note' };
@@ -348,13 +358,16 @@ function set(key, value, write) {
     }
 }
 function schedule() {
-    if (frame === 0 && (pending !== null || strobeCents !== null)) frame = requestAnimationFrame(draw);
+    if (frame === 0 && (pending !== null || pendingStrum !== null || strobeCents !== null))
+        frame = requestAnimationFrame(draw);
 }
 const targetText = (d) => (d.string > 0 ? `String ${d.string}  ` : d.degree >= 0 ? `Degree ${d.degree}  `
     : aimHz > 0 ? 'Target  ' : '') +
     (d.targetHz > 0 ? `${noteText(d.target)} = ${frequencyText(d.targetHz)}` : '');
 function draw(now) {
     frame = 0;
+    if (pendingStrum !== null) showStrum(pendingStrum);
+    pendingStrum = null;
     if (pending !== null) show(pending);
     pending = null;
     if (strobeCents !== null) moveStrobe(now);
@@ -406,13 +419,70 @@ function show(d) {
         meter.setAttribute('aria-valuenow', share === null ? '0' : (100 * share).toFixed(1));
     });
     if (d.sounding && noteShown !== announce.textContent) announce.textContent = noteShown; // spoken on a new note
-    const strobing = display.value === 'strobe' && reading !== null && !heldShown;
+    const strobing = display.value === 'strobe' && reading !== null && !heldShown && !stringsShown;
     if (!strobing && strobeCents !== null) strobe.getContext('2d').clearRect(0, 0, strobe.width, strobe.height);
     // Its colour is read here, on a new reading, not in every frame.
     if (strobing && (strobeCents === null || strobeInTune !== Boolean(d.inTune)))
         strobeColour = getComputedStyle(meter).getPropertyValue(d.inTune ? '--on' : '--fg');
     strobeCents = strobing ? reading.cents : null;
     strobeInTune = Boolean(d.inTune);
+}
+// Strum view: every string's row while the worklet says all show, else
+// the one-note display, drawn again from its latest reading.  The rows are
+// made again only for another tuning or spelling; each then writes only
+// what changed, as the one-note display does.
+let stringsShown = false, shownStrum = null, rows = [], rowsFor = '';
+function showStrum(s) {
+    const all = Boolean(strum.value && s.showAll);
+    if (all !== stringsShown) {
+        stringsView.classList.toggle('away', !all);
+        stringsShown = all;
+        oneNote.classList.toggle('away', all);
+        if (all && strobeCents !== null) strobe.getContext('2d').clearRect(0, 0, strobe.width, strobe.height);
+        if (all) strobeCents = null;
+        else if (latest) pending = latest;
+    }
+    if (!all) return;
+    shownStrum = s;
+    const tuningShown = s.strings.map((x) => `${x.string}:${x.note}`).join() + flatsNow();
+    if (tuningShown !== rowsFor) {
+        rowsFor = tuningShown;
+        rows = s.strings.map((x) => {
+            const row = document.createElement('div'), name = document.createElement('span');
+            const meterBox = document.createElement('div'), trackBox = document.createElement('div');
+            const needleBox = document.createElement('div'), centre = document.createElement('div');
+            const centsBox = document.createElement('span');
+            row.className = 'string quiet';
+            name.className = 'string-name';
+            name.textContent = `${x.string} ${midiName(x.note, flatsNow())}`;
+            meterBox.className = 'meter';
+            meterBox.setAttribute('role', 'meter');
+            meterBox.setAttribute('aria-label', `string ${x.string}, cents from ${name.textContent.slice(2)}`);
+            meterBox.setAttribute('aria-valuemin', '-50');
+            meterBox.setAttribute('aria-valuemax', '50');
+            centre.className = 'centre';
+            trackBox.className = 'track';
+            needleBox.className = 'needle';
+            centsBox.className = 'string-cents';
+            trackBox.append(needleBox);
+            meterBox.append(centre, trackBox);
+            row.append(name, meterBox, centsBox);
+            return { row, meter: meterBox, track: trackBox, cents: centsBox, written: {} };
+        });
+        stringsView.replaceChildren(...rows.map((r) => r.row));
+    }
+    s.strings.forEach((x, i) => {
+        const r = rows[i], text = x.sounding ? centsText(x.cents) : '–';
+        const w = r.written, share = x.sounding ? (100 * needleShare(x.cents)).toFixed(2) : null;
+        if (w.sounding !== x.sounding) r.row.classList.toggle('quiet', !(w.sounding = x.sounding));
+        if (w.text !== text) r.cents.textContent = w.text = text;
+        if (share !== null && w.share !== share) r.track.style.transform = `translateX(${(w.share = share)}%)`;
+        const label = x.sounding ? centsSpoken(x.cents) : 'not heard';
+        if (w.label !== label) {
+            r.meter.setAttribute('aria-valuetext', (w.label = label));
+            r.meter.setAttribute('aria-valuenow', share ?? '0');
+        }
+    });
 }
 // Stripes a tenth of the canvas wide, drifting right when sharp; the step
 // comes from the time since the last frame, so it holds at any frame rate.
@@ -428,6 +498,7 @@ function moveStrobe(now) {
 function showing(text) {
     latest = null;
     pending = { sounding: false, last: null };
+    pendingStrum = { showAll: false, strings: [] };
     set('note', text, (v) => { note.textContent = v; });
     set('noteClass', 'waiting', (v) => { note.className = v; });
     schedule();
@@ -496,6 +567,11 @@ async function start() {
         });
         let last = null;
         node.port.onmessage = ({ data }) => {
+            if (data.strum !== undefined) {
+                pendingStrum = data.strum;
+                schedule();
+                return;
+            }
             if (data.sounding) last = data;
             latest = { ...data, last };
             pending = latest;

@@ -5,11 +5,14 @@
 // changes (note, target, string, the in-tune mark, Hz to 0.01, cents to
 // 0.1): a new note, target or mark at once, a moving reading at most every
 // 150 ms, a little faster than the eye reads digits (each post costs the
-// page a frame of style, layout and paint).  process() allocates nothing;
+// page a frame of style, layout and paint).  In strum view the strings'
+// readings are posted the same way: a change of view or of the strings
+// heard at once, moving cents (to 0.1) at most every 150 ms, and while the
+// one-note display shows, only the change back.  process() allocates nothing;
 // settings, a Scala file's parsing among them, are applied as the page's
 // messages arrive, outside it.
 // The module's bytes come from the page (an AudioWorklet cannot fetch).
-import createTuner from './instruments.js';
+import createTuner, { limits } from './instruments.js';
 
 class TunerProcessor extends AudioWorkletProcessor {
     constructor({ processorOptions }) {
@@ -19,6 +22,8 @@ class TunerProcessor extends AudioWorkletProcessor {
         this.stopped = false;
         this.filled = 0;
         this.quiet = 0; // analyses until a moving reading may be posted again
+        this.strumQuiet = 0;
+        this.strumTenths = new Int32Array(limits.maxStrings); // as last posted
         this.forget();
         createTuner({ sampleRate, wasmBinary, ...settings }).then((tuner) => {
             this.tuner = tuner;
@@ -36,6 +41,7 @@ class TunerProcessor extends AudioWorkletProcessor {
             if (data.scala !== undefined) tuner.setScale(data.scala, data.kbm ?? null);
             if (data.target !== undefined) tuner.setTarget(data.target);
             if (data.inTune !== undefined) tuner.setInTune(data.inTune);
+            if (data.strum !== undefined) tuner.setStrum(data.strum);
             if (data.stop) {
                 tuner.dispose();
                 this.tuner = null;
@@ -53,6 +59,8 @@ class TunerProcessor extends AudioWorkletProcessor {
         this.degree = -2;
         this.hundredthsHz = -1;
         this.tenthsCents = 0;
+        this.strumAll = -1;
+        this.strumHeard = -1;
     }
 
     process(inputs) {
@@ -67,7 +75,10 @@ class TunerProcessor extends AudioWorkletProcessor {
             input[this.filled++] = sum / count;
             if (this.filled === hop) {
                 this.filled = 0;
-                if (tuner.analyse(hop) > 0) this.report(tuner, hop);
+                if (tuner.analyse(hop) > 0) {
+                    this.report(tuner, hop);
+                    if (tuner.strumCount > 0) this.reportStrum(tuner, hop);
+                }
             }
         }
         return true;
@@ -94,6 +105,29 @@ class TunerProcessor extends AudioWorkletProcessor {
         this.tenthsCents = tenthsCents;
         this.port.postMessage({ sounding: sounding === 1, name: tuner.name, midiNote, frequency, cents,
             target: tuner.target, targetHz: tuner.targetHz, string, degree, inTune: inTune === 1 });
+    }
+
+    reportStrum(tuner, hop) {
+        const count = tuner.strumCount, all = tuner.strumShowAll ? 1 : 0;
+        // Which strings are heard, a bit each, and whether any shown cents moved, all small integers.
+        let heard = 0, moved = false;
+        for (let i = 0; all === 1 && i < count; ++i) {
+            if (!tuner.strumSounding(i)) continue;
+            heard |= 1 << i;
+            const cents = tuner.strumCents(i);
+            moved ||= Math.sign(cents) * Math.round(Math.abs(cents) * 10) !== this.strumTenths[i];
+        }
+        if (this.strumQuiet > 0) --this.strumQuiet;
+        const newView = all !== this.strumAll || heard !== this.strumHeard;
+        if (!newView && (this.strumQuiet > 0 || !moved)) return;
+        this.strumQuiet = Math.ceil((0.15 * sampleRate) / hop);
+        this.strumAll = all;
+        this.strumHeard = heard;
+        for (let i = 0; i < count; ++i) {
+            const cents = tuner.strumCents(i);
+            this.strumTenths[i] = Math.sign(cents) * Math.round(Math.abs(cents) * 10);
+        }
+        this.port.postMessage({ strum: tuner.strum });
     }
 }
 
