@@ -487,6 +487,36 @@ std::vector<float> strokesOverAnOffset(double rate) {
     return out;
 }
 
+// Hum that fades or stops, and strokes over an offset.
+
+// Hum at 62 Hz with its 2nd and 3rd partials (mains drifted 3 %), at
+// -55 dBFS RMS from the first sample, learned, then fading 20 dB a
+// second: once the notches go, what is left of it is still the hum, no
+// note, though switching them off raises the level as an onset would.
+std::vector<float> learnedHumFading(double rate) {
+    return shaped(humOf({62, 124, 186}, {0.57, 2.14, 3.84}, 4.0, rate, -55), rate,
+                  [](double t) { return std::pow(10.0, -20.0 / 20.0 * std::max(0.0, t - 1.5)); });
+}
+
+// 50 Hz hum at -20 dBFS RMS for 1 s, learned, then stopping, and G1
+// plucked at -40 dBFS 0.3 s later: hum gone that long leaves nothing for
+// the fade rule, and the quiet string at mains' pitch is a note.
+std::vector<float> humStopsThenAQuietG1(double rate) { return hum(50, 1.0, rate, -20) + quietG1(rate); }
+
+// The strokes of strokesOverAnOffset 10 dB quieter (-40 dBFS), the
+// offset there from the first sample: the step it makes is still in the
+// frame when the first stroke shows, and as the note's peak (the strike's
+// level taken about the frame's mean) it left no stroke near enough to
+// count; about the strike span's own mean, each counts.
+std::vector<float> quietStrokesOverAnOffset(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.5, rate, -40, {1, 2, 3}), rate,
+                           [](double t) { return std::pow(10.0, -16.0 / 20.0 * t / 0.5); });
+    for (float &v : out) v += 0.1f;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, Rule,
     testing::Values(
@@ -535,7 +565,11 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}},
         RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
-        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4}),
+        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        // Hum that fades or stops, and strokes over an offset.
+        RuleCase{"FADED_HUM_OVER_DB", 44100, learnedHumFading, {}},
+        RuleCase{"FADED_HUM_GAP", 44100, humStopsThenAQuietG1, {{"G1", 1.5, 1.8}}, 0.0, 1},
+        RuleCase{"strikeLevel", 44100, quietStrokesOverAnOffset, {{"A3", 0.05, 1.95}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
