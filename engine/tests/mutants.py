@@ -64,6 +64,7 @@ MUTANTS = [
  ("FADED_HUM_OVER_DB 0 to -100", "hum.c", "FADED_HUM_OVER_DB", "(-100.0)"),
  ("fade rule removed", "hum.c", "FADED_HUM_OVER_DB", ("||\n           humFading(t, a);", "||\n           (0 && humFading(t, a));")),
  ("FADED_HUM_GAP 16 to 100000", "hum.c", "FADED_HUM_GAP", "100000"),
+ ("faded hum's partials removed", "hum.c", "FADED_HUM_GAP", ("t->humLeft = 1;", "t->humLeft = 0;")),
  ("HUM_SUBHARMONICS 16 to 1", "hum.c", "HUM_SUBHARMONICS", "1"),
  ("SUBHARMONIC_SPREAD 0.01 to 0", "hum.c", "SUBHARMONIC_SPREAD", "0.0"),
  ("BEAT_SPREAD 0.12 to 0", "hum.c", "BEAT_SPREAD", "0.0"),

@@ -489,12 +489,14 @@ std::vector<float> strokesOverAnOffset(double rate) {
 
 // Hum that fades or stops, and strokes over an offset.
 
-// Hum at 62 Hz with its 2nd and 3rd partials (mains drifted 3 %), at
-// -55 dBFS RMS from the first sample, learned, then fading 20 dB a
-// second: once the notches go, what is left of it is still the hum, no
-// note, though switching them off raises the level as an onset would.
+// Hum at `Hz` with its 2nd and 3rd partials at the given phases (in
+// hundredths of a radian), learned at -55 dBFS RMS from the first sample,
+// then fading 20 dB a second: at 48 Hz the fade leaks through the
+// notches, and at 62 Hz what is left once they go is still the hum; each
+// rises out of the notched level as an onset does, and is no note.
+template <int Hz, int Phase1, int Phase2, int Phase3>
 std::vector<float> learnedHumFading(double rate) {
-    return shaped(humOf({62, 124, 186}, {0.57, 2.14, 3.84}, 4.0, rate, -55), rate,
+    return shaped(humOf({Hz, 2 * Hz, 3 * Hz}, {Phase1 / 100.0, Phase2 / 100.0, Phase3 / 100.0}, 4.0, rate, -55), rate,
                   [](double t) { return std::pow(10.0, -20.0 / 20.0 * std::max(0.0, t - 1.5)); });
 }
 
@@ -567,7 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
         RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
         // Hum that fades or stops, and strokes over an offset.
-        RuleCase{"FADED_HUM_OVER_DB", 44100, learnedHumFading, {}},
+        RuleCase{"FADED_HUM_OVER_DB", 44100, learnedHumFading<48, 195, 514, 302>, {}},
+        RuleCase{"humLeft", 44100, learnedHumFading<62, 57, 214, 384>, {}},
         RuleCase{"FADED_HUM_GAP", 44100, humStopsThenAQuietG1, {{"G1", 1.5, 1.8}}, 0.0, 1},
         RuleCase{"strikeLevel", 44100, quietStrokesOverAnOffset, {{"A3", 0.05, 1.95}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
