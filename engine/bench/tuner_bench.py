@@ -740,7 +740,9 @@ def profile_shares(profile):
         m = re.match(r"^\s*([\d,]+) \([ \d.]+%\)\s+(\S.*)$", line)
         if not m:
             continue
-        count, where = int(m[1].replace(",", "")), m[2]
+        # The function, and the name of the object it is in (not its path,
+        # which names the build).
+        count, where = int(m[1].replace(",", "")), re.sub(r"\[(.*/)?([^/\]]*)\]$", r"\2", m[2])
         if where.startswith("PROGRAM TOTALS"):
             total = count
             continue
@@ -794,7 +796,8 @@ def speed(tuners, directory):
     progress(f"speed: instructions of {len(jobs)} runs under callgrind")
     # The profiles of the runs at both rates, and of the first file's.
     profiled = {(rate, "tunepitch-tune"): os.path.join(apart, f"callgrind-{rate}.out") for rate in rates}
-    profiled[(files[0][0], "tunepitch-tune")] = os.path.join(apart, "callgrind-file.out")
+    for k, name in enumerate(tuners):
+        profiled[(files[0][0], name)] = os.path.join(apart, f"callgrind-file-{k}.out")
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
         counted = dict(zip(jobs, pool.map(instructions, jobs.values(),
                                           [profiled.get(key, "/dev/null") for key in jobs])))
@@ -839,18 +842,23 @@ def speed(tuners, directory):
             f"{1e3 * per[rate][1]:.2f} ms | {per[rate][1] / per[44100][1]:.2f} |")
     say()
     say(f"Where `tunepitch-tune`'s instructions go (callgrind's own cost of each function, grouped by part, "
-        f"`callgrind_annotate` of the runs above): the {files[0][0]}, and the every-fourth notes at each rate. "
-        f"The parts' instructions are shares of the whole run's, and of aubio's on the same file.\n")
+        f"`callgrind_annotate` of the runs above): each build on the {files[0][0]}, as a share of the run and as "
+        f"a share of aubio's instructions on the same file, and the every-fourth notes at each rate.\n")
     shares = {key: profile_shares(path) for key, path in profiled.items()}
-    first = (files[0][0], "tunepitch-tune")
-    columns = [first] + [(rate, "tunepitch-tune") for rate in rates]
-    say(f"| Part | {files[0][0]} | Of aubio's | " + " | ".join(f"{rate} Hz" for rate in rates) + " |")
-    say("|---|---|---|" + "---|" * len(rates))
     aubio = counted.get((files[0][0], "aubio"))
-    for name, _ in PARTS:
-        of = f"{shares[first][name] * counted[first] / aubio:.3f}" if aubio else ""
-        say(f"| {name} | {100 * shares[first][name]:.1f} % | {of} | " +
-            " | ".join(f"{100 * shares[key][name]:.1f} %" for key in columns[1:]) + " |")
+    heads, cells = [], []
+    for name in tuners:
+        key = (files[0][0], name)
+        heads += [f"{name}: of the run"] + ([f"{name}: of aubio's"] if aubio else [])
+        cells.append(lambda part, key=key: [f"{100 * shares[key][part]:.1f} %"] + (
+            [f"{shares[key][part] * counted[key] / aubio:.3f}"] if aubio else []))
+    for rate in rates:
+        heads.append(f"{rate} Hz: of the run")
+        cells.append(lambda part, key=(rate, "tunepitch-tune"): [f"{100 * shares[key][part]:.1f} %"])
+    say("| Part | " + " | ".join(heads) + " |")
+    say("|---|" + "---|" * len(heads))
+    for part, _ in PARTS:
+        say(f"| {part} | " + " | ".join(c for cell in cells for c in cell(part)) + " |")
     say()
     say("| Goal | Measured | Met |")
     say("|---|---|---|")
