@@ -476,10 +476,9 @@ std::vector<float> chirpAfterNoise(double rate) {
 // A3 struck four times at -30 dBFS, each stroke decaying 16 dB, over a DC
 // offset of 0.1 (a cheap interface's): the frame's mean is the offset,
 // kept exactly as samples arrive, and each stroke counts.  (A mean kept
-// in 16ths of full scale left about 0.04 of it in the frame, and the
-// strokes counted as one until the strike's level was taken about its own
-// mean; what that error still does is in tuner-figures, see the rules
-// table.)
+// in 16ths of full scale leaves about 0.04 of it in the frame; since the
+// strike's level is taken about its own mean, the strokes still count,
+// and tuner-figures is what catches it.)
 std::vector<float> strokesOverAnOffset(double rate) {
     std::vector<float> out;
     for (int k = 0; k < 4; ++k)
