@@ -40,6 +40,17 @@
 #define HUM_SETTLE 30
 #define HUM_FADE_ANALYSES 8
 #define HUM_GONE_DB 20.0
+/* The fade rule: learned hum that fades leaks through the notches (its
+ * level changes, and they pass what changes), and once they have gone
+ * (as it faded, or rang them as a stop does) what is left of it is still
+ * the room's hum; each rises out of the notched level as an onset does.
+ * So while hum is learned, and after the notches went until no hum has
+ * been read for FADED_HUM_GAP analyses (93 ms: hum that stopped), a
+ * reading on its partials or near mains, with no note held, at most
+ * FADED_HUM_OVER_DB over the hum's level when learned is no note (a
+ * string plucked there stands over the room's hum as it was). */
+#define FADED_HUM_OVER_DB 0.0
+#define FADED_HUM_GAP 16
 /* The beat rule: a period HUM_SUBHARMONICS or fewer times the last
  * note's (within SUBHARMONIC_SPREAD of a multiple) whose frequency, or
  * half or a third of it, lies within BEAT_SPREAD of 50 or 60 Hz, with no
@@ -73,7 +84,7 @@ static int nearMains(double hz) {
     return fabs(hz / 50.0 - 1.0) <= MAINS_SPREAD || fabs(hz / 60.0 - 1.0) <= MAINS_SPREAD;
 }
 
-/* `hz` lies within `spread` of one of the learned partials. */
+/* `hz` lies within `spread` of one of the learned (or faded) partials. */
 static int onPartial(const TunepitchTuner *t, double hz, double spread) {
     for (int k = 0; k < 3; ++k)
         if (t->humHz[k] > 0.0 && fabs(hz / t->humHz[k] - 1.0) < spread) return 1;
@@ -111,14 +122,18 @@ static void learn(TunepitchTuner *t, double hz) {
         t->notch[k] = t->humHz[k] > 0.0 ? biquadNotch(t->rate, t->humHz[k], NOTCH_Q) : (Biquad){.b0 = 1.0};
     }
     t->notched = 1;
+    t->humLeft = 0;
     t->sinceLearned = 0;
     t->humOut = pow(10.0, t->humDb / 10.0);
 }
 
-/* The notches off and at rest, so that they ring no more. */
+/* The notches off and at rest, so that they ring no more; the hum's
+ * partials are kept for the fade rule. */
 static void forget(TunepitchTuner *t) {
     for (int k = 0; k < 3; ++k) t->notch[k].z1 = t->notch[k].z2 = 0.0;
     t->notched = 0;
+    t->humLeft = 1;
+    t->sinceHumLeft = 0;
     t->humRun = 0;
 }
 
@@ -134,10 +149,13 @@ static int humStopped(TunepitchTuner *t) {
 void humLearn(TunepitchTuner *t, Analysis *a) {
     const double period = a->found.period, hz = period > 0.0 ? t->rate / period : 0.0;
     a->nearMains = hz > 0.0 && nearMains(hz);
-    a->hum = hz > 0.0 && (humOf(hz) > 0.0 || (t->notched && onPartial(t, hz, HUM_SPREAD)));
+    a->hum = hz > 0.0 && (humOf(hz) > 0.0 || ((t->notched || t->humLeft) && onPartial(t, hz, HUM_SPREAD)));
     if (t->notched) {
         t->sinceLearned = countSince(t->sinceLearned, 0, COUNT_LIMIT);
         if (humStopped(t)) forget(t);
+    } else if (t->humLeft) {
+        t->sinceHumLeft = countSince(t->sinceHumLeft, a->hum || a->nearMains, COUNT_LIMIT);
+        if (t->sinceHumLeft > FADED_HUM_GAP) t->humLeft = 0;
     }
     t->humHop[0] = t->humHop[1] = 0.0;
     t->humRun = a->hum || humDrifting(t, a) ? t->humRun + 1 : 0;
@@ -153,8 +171,15 @@ static int humSwitchedOn(const TunepitchTuner *t, const Analysis *a) {
            a->level > t->soundPeakDb - SWITCH_ON_DECAY_DB;
 }
 
+/* The fade rule. */
+static int humFading(const TunepitchTuner *t, const Analysis *a) {
+    return (a->hum || a->nearMains) && (t->notched || t->humLeft) && !holding(t) &&
+           a->level <= t->humDb + FADED_HUM_OVER_DB;
+}
+
 int humHoldsBack(const TunepitchTuner *t, const Analysis *a) {
-    return (a->hum && t->sinceRise > HUM_WINDOW) || humDrifting(t, a) || humBeat(t, a) || humSwitchedOn(t, a);
+    return (a->hum && t->sinceRise > HUM_WINDOW) || humDrifting(t, a) || humBeat(t, a) || humSwitchedOn(t, a) ||
+           humFading(t, a);
 }
 
 int humSetsFloor(const TunepitchTuner *t) { return t->humRun >= HUM_FLOOR_RUN; }

@@ -81,15 +81,28 @@ void noteNamePeriod(const TunepitchTuner *t, Analysis *a) {
 
 static double median(const TunepitchTuner *t);
 
+/* The strike's level: the newest `n` samples of the frame about their
+ * own mean.  The frame's mean is the whole span's, and an offset that
+ * came on within the span (at the first sample, or a cheap interface's
+ * DC switched on) leaves its step in the newest samples: the note's peak
+ * would be the step's, and no stroke under it would rise back near it. */
+static double strikeLevel(const TunepitchTuner *t, size_t n) {
+    const float *newest = t->frame + t->span - n;
+    double sum = 0.0, squares = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+        sum += newest[j];
+        squares += (double)newest[j] * newest[j];
+    }
+    return dbOf(fmax(0.0, squares - sum * sum / (double)n) / (double)n);
+}
+
 void noteFollowStrike(TunepitchTuner *t) {
     const size_t span = t->span;
     size_t strikeSpan = t->window;
     if (holding(t) && STRIKE_PERIODS * t->period > (double)strikeSpan)
         strikeSpan = (size_t)(STRIKE_PERIODS * t->period);
     if (strikeSpan > span) strikeSpan = span;
-    double energy = 0.0;
-    for (size_t j = span - strikeSpan; j < span; ++j) energy += (double)t->frame[j] * t->frame[j];
-    const double strike = dbOf(energy / (double)strikeSpan);
+    const double strike = strikeLevel(t, strikeSpan);
     /* The slot of this analysis, written by levelMeasure to the levels. */
     const int at = (t->levelsAt + RECENT - 1) % RECENT;
     const double before = t->strikes[(at + RECENT - STRIKE_SPAN) % RECENT];

@@ -88,6 +88,9 @@ struct TunepitchTuner {
     Biquad lowPass[LOW_PASS_SECTIONS];
     Biquad notch[3];
     int notched; /* the notches are on */
+    /* They went, and what is left of the hum is still hum's (hum.c), read
+     * this many analyses ago. */
+    int humLeft, sinceHumLeft;
     /* The learned hum (hum.c): its partials (0 for one not read), its
      * level when learned, the current hop's energy into the notches and
      * what they took out, the mean square taken out lately, and the

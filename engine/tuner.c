@@ -84,7 +84,7 @@ static void resetState(TunepitchTuner *t) {
     t->sinceRise = t->sinceNoise = t->sincePitch = t->sinceOnset = COUNT_LIMIT;
     t->humRun = 0;
     t->silentRun = 0;
-    t->notched = 0;
+    t->notched = t->humLeft = t->sinceHumLeft = 0;
     for (int k = 0; k < 3; ++k) t->humHz[k] = 0.0;
     t->humDb = SILENCE_DB;
     t->humHop[0] = t->humHop[1] = t->humOut = 0.0;

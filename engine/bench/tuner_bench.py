@@ -8,7 +8,8 @@
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
-tones, notes over hum, hum alone away from 50 and 60 Hz, hum that stops
+tones, notes over hum, hum alone away from 50 and 60 Hz, learned hum that
+fades, hum that stops
 and notes decaying into hum, every note of each instrument's range from four
 General MIDI sound fonts (TimGM6mb, FluidR3, MuseScore General by
 fluidsynth, dry; freepats by timidity) and the piano's low strings against
@@ -33,6 +34,7 @@ import io
 import math
 import os
 import random
+import re
 import resource
 import shutil
 import statistics
@@ -542,6 +544,28 @@ def room_hum(tuner, directory):
         ROOM["switched"][exact] = ROOM["switched"].get(exact, 0.0) + shown
         print(f"| {mains} Hz | {files} | {shown:.2f} |")
     print()
+    print("Hum from the first sample, with its 2nd and 3rd harmonics, steady for 1.5 s (learned and notched out), "
+          "then fading 60 dB at 10 or 40 dB a second, at -40, -55 and -70 dBFS RMS, random phases: how long a name "
+          "shows.\n")
+    print("| Hum | Files | Seconds with a name |")
+    print("|---|---|---|")
+    ROOM["faded"], fade_rng = 0.0, random.Random(8)
+    for mains in (47, 50.2, 53, 57, 60, 63):
+        progress(f"learned hum fading: {mains} Hz")
+        shown = files = 0
+        for db in (-40.0, -55.0, -70.0):
+            for fall in (10.0, 40.0):
+                phases = [fade_rng.uniform(0, 2 * math.pi) for _ in range(3)]
+                seconds = 1.5 + 60 / fall
+                samples = partials_samples([mains, 2 * mains, 3 * mains], phases, int(seconds * rate), rate, db)
+                gain = [10 ** (-fall * max(0.0, i / rate - 1.5) / 20) for i in range(len(samples))]
+                audio.write_float_wav(path, [v * g for v, g in zip(samples, gain)], rate)
+                lines = trace(tuner, path)
+                shown += sum(b[0] - a[0] for a, b in zip(lines, lines[1:] + [(seconds,)]) if a[1])
+                files += 1
+        ROOM["faded"] += shown
+        print(f"| {mains} Hz | {files} | {shown:.2f} |")
+    print()
     print("| Sound | Named right | Other names shown | Latency of the note |")
     print("|---|---|---|---|")
     wrong = 0
@@ -638,6 +662,8 @@ def goals():
             f"{ROOM['switched'][True]:.2f} s with a name", ROOM["switched"][True] == 0)
         row("hum at 47 to 53 and 57 to 63 Hz switched on after silence names nothing",
             f"{ROOM['switched'][False]:.2f} s with a name", ROOM["switched"][False] == 0)
+        row("hum at 47 to 53 and 57 to 63 Hz learned, then fading, names nothing",
+            f"{ROOM['faded']:.2f} s with a name", ROOM["faded"] == 0)
         others, late = ROOM["stop"]
         row("hum that stops leaves no name in the silence, and the next note shows within 50 ms",
             f"{others} other names, latest {1000 * late:.0f} ms", others == 0 and late <= 0.05)
@@ -677,13 +703,51 @@ def processor_seconds(command):
     return after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
 
 
-def instructions(command):
+def instructions(command, profile="/dev/null"):
     """What callgrind counts the command to execute, every instruction of
-    the process (decoding the file and starting up too)."""
-    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
+    the process (decoding the file and starting up too); its profile is
+    written to `profile`."""
+    done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}"] + command,
                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     line = next(l for l in done.stderr.splitlines() if "refs:" in l)
     return int(line.split("refs:")[1].replace(",", ""))
+
+
+# Where the instructions go, by the functions' own cost (callgrind's
+# self cost): the first part whose pattern matches "file:function".
+PARTS = [
+    ("the FFT's transforms (PFFFT or kissfft)", r"pffft|xmmintrin\.h|kiss|fft_"),
+    ("the detector: the difference function by FFT, its running sums, the dips (detector.c)", r"engine/detector\.c"),
+    ("the band's filters (low-pass, notches) and the ring, for every input sample (filterRun)",
+     r"engine/tuner\.c:filterRun"),
+    ("the ring unrolled into the frame and the per-hop calls (the rest of tuner.c)", r"engine/tuner\.c"),
+    ("the strike's level over the frame (note.c)", r"engine/note\.c"),
+    ("the partial reader's DFTs (partial.c)", r"engine/partial\.c"),
+    ("the rest of the engine (level, hum, candidate, target)", r"engine/"),
+    ("zero fills and copies (the C library's memset and memcpy)", r"mem(set|cpy|move)"),
+    ("reading the file and mixing it to mono (libsndfile, cli/)", r"libsndfile|cli/"),
+    ("the rest (start-up, the loader, the C library)", r""),
+]
+
+
+def profile_shares(profile):
+    """The share of the profile's instructions in each of PARTS."""
+    done = subprocess.run(["callgrind_annotate", "--auto=no", "--threshold=100", profile], check=True, capture_output=True,
+                          text=True)
+    total, shares = 0, dict.fromkeys(name for name, _ in PARTS)
+    shares = {name: 0 for name in shares}
+    for line in done.stdout.splitlines():
+        m = re.match(r"^\s*([\d,]+) \([ \d.]+%\)\s+(\S.*)$", line)
+        if not m:
+            continue
+        # The function, and the name of the object it is in (not its path,
+        # which names the build).
+        count, where = int(m[1].replace(",", "")), re.sub(r"\[(.*/)?([^/\]]*)\]$", r"\2", m[2])
+        if where.startswith("PROGRAM TOTALS"):
+            total = count
+            continue
+        shares[next(name for name, pattern in PARTS if re.search(pattern, where))] += count
+    return {name: count / total for name, count in shares.items()}
 
 
 def between(values):
@@ -730,8 +794,13 @@ def speed(tuners, directory):
     for rate, path in rates.items():
         jobs[(rate, "tunepitch-tune")] = [tuners["tunepitch-tune"], "--list", path]
     progress(f"speed: instructions of {len(jobs)} runs under callgrind")
+    # The profiles of the runs at both rates, and of the first file's.
+    profiled = {(rate, "tunepitch-tune"): os.path.join(apart, f"callgrind-{rate}.out") for rate in rates}
+    for k, name in enumerate(tuners):
+        profiled[(files[0][0], name)] = os.path.join(apart, f"callgrind-file-{k}.out")
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
-        counted = dict(zip(jobs, pool.map(instructions, jobs.values())))
+        counted = dict(zip(jobs, pool.map(instructions, jobs.values(),
+                                          [profiled.get(key, "/dev/null") for key in jobs])))
     progress(f"speed: processor time, best of {RUNS}")
     best = dict.fromkeys(jobs, math.inf)
     for _ in range(RUNS):
@@ -771,6 +840,25 @@ def speed(tuners, directory):
     for rate, path in rates.items():
         say(f"| {rate} | {seconds_of(path):.1f} | {per[rate][0] / 1e6:.1f} M | {per[rate][0] / per[44100][0]:.2f} | "
             f"{1e3 * per[rate][1]:.2f} ms | {per[rate][1] / per[44100][1]:.2f} |")
+    say()
+    say(f"Where `tunepitch-tune`'s instructions go (callgrind's own cost of each function, grouped by part, "
+        f"`callgrind_annotate` of the runs above): each build on the {files[0][0]}, as a share of the run and as "
+        f"a share of aubio's instructions on the same file, and the every-fourth notes at each rate.\n")
+    shares = {key: profile_shares(path) for key, path in profiled.items()}
+    aubio = counted.get((files[0][0], "aubio"))
+    heads, cells = [], []
+    for name in tuners:
+        key = (files[0][0], name)
+        heads += [f"{name}: of the run"] + ([f"{name}: of aubio's"] if aubio else [])
+        cells.append(lambda part, key=key: [f"{100 * shares[key][part]:.1f} %"] + (
+            [f"{shares[key][part] * counted[key] / aubio:.3f}"] if aubio else []))
+    for rate in rates:
+        heads.append(f"{rate} Hz: of the run")
+        cells.append(lambda part, key=(rate, "tunepitch-tune"): [f"{100 * shares[key][part]:.1f} %"])
+    say("| Part | " + " | ".join(heads) + " |")
+    say("|---|" + "---|" * len(heads))
+    for part, _ in PARTS:
+        say(f"| {part} | " + " | ".join(c for cell in cells for c in cell(part)) + " |")
     say()
     say("| Goal | Measured | Met |")
     say("|---|---|---|")

@@ -475,14 +475,47 @@ std::vector<float> chirpAfterNoise(double rate) {
 
 // A3 struck four times at -30 dBFS, each stroke decaying 16 dB, over a DC
 // offset of 0.1 (a cheap interface's): the frame's mean is the offset,
-// kept exactly as samples arrive, and each stroke counts (a mean kept in
-// 16ths of full scale leaves about 0.04 of it in the frame, and the
-// strokes count as one).
+// kept exactly as samples arrive, and each stroke counts.  (A mean kept
+// in 16ths of full scale leaves about 0.04 of it in the frame; since the
+// strike's level is taken about its own mean, the strokes still count,
+// and tuner-figures is what catches it.)
 std::vector<float> strokesOverAnOffset(double rate) {
     std::vector<float> out;
     for (int k = 0; k < 4; ++k)
         out = out + shaped(tone(hzOf(57), 0.4, rate, -30, {1, 2, 3}), rate,
                            [](double t) { return std::pow(10.0, -16.0 / 20.0 * t / 0.4); });
+    for (float &v : out) v += 0.1f;
+    return out;
+}
+
+// Hum that fades or stops, and strokes over an offset.
+
+// Hum at `Hz` with its 2nd and 3rd partials at the given phases (in
+// hundredths of a radian), learned at -55 dBFS RMS from the first sample,
+// then fading 20 dB a second: at 48 Hz the fade leaks through the
+// notches, and at 62 Hz what is left once they go is still the hum; each
+// rises out of the notched level as an onset does, and is no note.
+template <int Hz, int Phase1, int Phase2, int Phase3>
+std::vector<float> learnedHumFading(double rate) {
+    return shaped(humOf({Hz, 2 * Hz, 3 * Hz}, {Phase1 / 100.0, Phase2 / 100.0, Phase3 / 100.0}, 4.0, rate, -55), rate,
+                  [](double t) { return std::pow(10.0, -20.0 / 20.0 * std::max(0.0, t - 1.5)); });
+}
+
+// 50 Hz hum at -20 dBFS RMS for 1 s, learned, then stopping, and G1
+// plucked at -40 dBFS 0.3 s later: hum gone that long leaves nothing for
+// the fade rule, and the quiet string at mains' pitch is a note.
+std::vector<float> humStopsThenAQuietG1(double rate) { return hum(50, 1.0, rate, -20) + quietG1(rate); }
+
+// The strokes of strokesOverAnOffset 10 dB quieter (-40 dBFS), the
+// offset there from the first sample: the step it makes is still in the
+// frame when the first stroke shows, and as the note's peak (the strike's
+// level taken about the frame's mean) it left no stroke near enough to
+// count; about the strike span's own mean, each counts.
+std::vector<float> quietStrokesOverAnOffset(double rate) {
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = out + shaped(tone(hzOf(57), 0.5, rate, -40, {1, 2, 3}), rate,
+                           [](double t) { return std::pow(10.0, -16.0 / 20.0 * t / 0.5); });
     for (float &v : out) v += 0.1f;
     return out;
 }
@@ -535,7 +568,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}},
         RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
-        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4}),
+        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        // Hum that fades or stops, and strokes over an offset.
+        RuleCase{"FADED_HUM_OVER_DB", 44100, learnedHumFading<48, 195, 514, 302>, {}},
+        RuleCase{"humLeft", 44100, learnedHumFading<62, 57, 214, 384>, {}},
+        RuleCase{"FADED_HUM_GAP", 44100, humStopsThenAQuietG1, {{"G1", 1.5, 1.8}}, 0.0, 1},
+        RuleCase{"strikeLevel", 44100, quietStrokesOverAnOffset, {{"A3", 0.05, 1.95}}, 0.0, 4}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
