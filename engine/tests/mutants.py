@@ -149,7 +149,7 @@ MUTANTS = [
  ("UPSAMPLED_HZ 32000 to 1", "detector.c", "UPSAMPLED_HZ", "1.0"),
  ("INTERPOLATION_HALF 16 to 2", "detector.c", "INTERPOLATION_HALF", "2"),
  ("EDGE_HOLD_CENTS 1 to -0.5", "note.c", "EDGE_HOLD_CENTS", "(-0.5)"),
- ("edge-flip rule removed", "candidate.c", None, ("return t->agreeing > 0 && a->atEdge", "return 0 && a->atEdge")),
+ ("edge-flip rule removed", "candidate.c", "EDGE_HOLD_CENTS", ("return t->agreeing > 0 && a->atEdge", "return 0 && a->atEdge")),
  ("SWITCH_ON_LOUDEST_DB -30 to -100", "hum.c", "SWITCH_ON_LOUDEST_DB", "(-100.0)"),
  ("SWITCH_ON_DECAY_DB 6 to 3", "hum.c", "SWITCH_ON_DECAY_DB", "3.0"),
  ("HARMONIC_BAND 0.4 to 0.05", "partial.c", "HARMONIC_BAND", "0.05"),

@@ -448,6 +448,39 @@ std::vector<float> edgeTone(double rate) {
                  rate);
 }
 
+// A tone drifting from half a cent under the midpoint in Hz of A4 and
+// A#4 to half a cent over it in 1.5 s, over noise at -52 dBFS: its
+// readings stay at the edge, and the note keeps the name it first had
+// (not a second note for the crossing).
+std::vector<float> toneDriftingAcrossTheEdge(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.5 * rate));
+    const double midpoint = 440.0 * (1.0 + std::pow(2.0, 1.0 / 12.0)) / 2.0;
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * midpoint * std::pow(2.0, (-0.5 + t / 1.5) / 1200.0) / rate;
+        out[i] = static_cast<float>(std::pow(10.0, -12.0 / 20.0) * std::sin(phase));
+    }
+    return mixAt(out, noise(1.5, rate, -52), 0.0, rate);
+}
+
+// A4 decaying 16 dB in 0.5 s, then A#4 struck at A4's first level,
+// sliding up from A4's pitch in 30 ms: the strike's first readings,
+// under A4's name but drawn off its pitch, are the next note, not A4
+// struck again (no phantom row before A#4).
+std::vector<float> slideToTheNextNote(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, since = t < 0.5 ? t : t - 0.5;
+        const double cents = t < 0.5 ? 0.0 : 100.0 * std::min(1.0, since / 0.03);
+        phase += 2 * pi * hzOf(69, cents) / rate;
+        out[i] = static_cast<float>(0.3 * std::pow(10.0, -16.0 / 20.0 * since / 0.5) *
+                                    (std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.3 * std::sin(3 * phase)));
+    }
+    return out;
+}
+
 // Hum switched on after 0.5 s of silence: it rises as a pluck does, and
 // then holds its level.
 template <int Mains10, int RmsDb>
@@ -530,12 +563,14 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
         RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
-        RuleCase{"EDGE_HOLD_CENTS", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
+        RuleCase{"edgeFlip", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
+        RuleCase{"EDGE_HOLD_CENTS", 44100, toneDriftingAcrossTheEdge, {{"A4", 0.1, 1.5}}, 0.0, 1},
         RuleCase{"SWITCH_ON_LOUDEST_DB", 44100, humSwitchedOn<498, -60>, {}},
         RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}},
         RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
-        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4}),
+        RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"REATTACK_CENTS", 44100, slideToTheNextNote, {{"A4", 0.05, 0.49}, {"A#4", 0.6, 1.0}}, 0.0, 2}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
 }  // namespace
