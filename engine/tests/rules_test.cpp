@@ -481,6 +481,15 @@ std::vector<float> slideToTheNextNote(double rate) {
     return out;
 }
 
+// A3 over a sine an octave below it, 21 dB under, in white noise at -37
+// dBFS RMS: the sound repeats a little better over two periods than over
+// one, not far better as a low string's fading fundamental makes it, and
+// A3 shows, not A2.
+std::vector<float> faintOctaveBelowInNoise(double rate) {
+    const auto note = mixAt(tone(hzOf(57), 1.0, rate, -20, {1, 2, 3}), tone(hzOf(45), 1.0, rate, -41), 0.0, rate);
+    return mixAt(note, noise(1.0, rate, -37), 0.0, rate);
+}
+
 // Hum switched on after 0.5 s of silence: it rises as a pluck does, and
 // then holds its level.
 template <int Mains10, int RmsDb>
@@ -570,6 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
         RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"SUBHARMONIC_RATIO", 44100, faintOctaveBelowInNoise, {{"A3", 0.1, 1.0}}, 0.0, 1},
         RuleCase{"REATTACK_CENTS", 44100, slideToTheNextNote, {{"A4", 0.05, 0.49}, {"A#4", 0.6, 1.0}}, 0.0, 2}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
