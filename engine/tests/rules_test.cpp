@@ -490,6 +490,17 @@ std::vector<float> faintOctaveBelowInNoise(double rate) {
     return mixAt(note, noise(1.0, rate, -37), 0.0, rate);
 }
 
+// 60 Hz hum at -30 dBFS RMS throughout, learned in its first 0.5 s, and
+// E2 then F2 plucked over it, 0.7 s each with 0.3 s between: what the
+// notches take out swings with the hum's phase from hop to hop, and only
+// its average says the hum has faded, so they stay on and F2 is held to
+// its end.
+std::vector<float> plucksOverHum(double rate) {
+    const auto notes = silence(0.5, rate) + pluck(hzOf(40), 1e-4, 0.7, rate) + silence(0.3, rate) +
+                       pluck(hzOf(41), 1e-4, 0.7, rate) + silence(0.3, rate);
+    return mixAt(notes, hum(60, static_cast<double>(notes.size()) / rate, rate, -30), 0.0, rate);
+}
+
 // Hum switched on after 0.5 s of silence: it rises as a pluck does, and
 // then holds its level.
 template <int Mains10, int RmsDb>
@@ -580,6 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
         RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
         RuleCase{"SUBHARMONIC_RATIO", 44100, faintOctaveBelowInNoise, {{"A3", 0.1, 1.0}}, 0.0, 1},
+        RuleCase{"HUM_FADE_ANALYSES", 44100, plucksOverHum, {{"E2", 0.6, 1.2}, {"F2", 1.6, 2.2}}, 0.0, 2},
         RuleCase{"REATTACK_CENTS", 44100, slideToTheNextNote, {{"A4", 0.05, 0.49}, {"A#4", 0.6, 1.0}}, 0.0, 2}),
     [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
 
