@@ -69,7 +69,7 @@ MUTANTS = [
  ("hum rule removed", "hum.c", "HUM_WINDOW", ("(a->hum && t->sinceRise > HUM_WINDOW) ||", "(0 && a->hum) ||")),
  ("drift rule removed", "hum.c", "DRIFT_LOUDEST_DB", ("return a->nearMains && a->level <=", "return 0 && a->nearMains && a->level <=")),
  ("ring ratio rule removed", "hum.c", "HUM_RING_RATIO", ("(!holding(t) && out > HUM_RING_RATIO * in)", "(0 && in < out)")),
- ("beat rule removed", "hum.c", "HUM_SUBHARMONICS", ("|| humBeat(t, a);", "|| (0 && humBeat(t, a));")),
+ ("beat rule removed", "hum.c", "HUM_SUBHARMONICS", ("|| humBeat(t, a) ||", "|| (0 && humBeat(t, a)) ||")),
  ("STEADY_CENTS 12 to 100", "candidate.c", "STEADY_CENTS", "100.0"),
  ("OCTAVE_FACTOR 4 to 1", "candidate.c", "OCTAVE_FACTOR", "1"),
  ("EDGE_FACTOR 2 to 1", "candidate.c", "EDGE_FACTOR", "1"),
