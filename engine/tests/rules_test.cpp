@@ -442,7 +442,8 @@ std::vector<float> oddHarmonicsLoudThird(double rate) {
 }
 
 // A steady tone at the midpoint in Hz of A4 and A#4 over noise at -52
-// dBFS: its readings fall a hundredth of a cent either side of the edge.
+// dBFS: its readings fall a hundredth of a cent either side of the edge,
+// and it shows at once, under one name.
 std::vector<float> edgeTone(double rate) {
     return mixAt(tone(440.0 * (1.0 + std::pow(2.0, 1.0 / 12.0)) / 2.0, 1.5, rate, -12), noise(1.5, rate, -52), 0.0,
                  rate);
