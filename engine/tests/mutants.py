@@ -159,8 +159,18 @@ MUTANTS = [
  ("SWITCH_ON_DECAY_DB 6 to 3", "hum.c", "SWITCH_ON_DECAY_DB", "3.0"),
  ("HARMONIC_BAND 0.4 to 0.05", "partial.c", "HARMONIC_BAND", "0.05"),
 ]
-# Rules no sound was found to need, and why (their rows read "none: why").
+# Rules no sound was found to need, and why (their rows read "none: why"; no
+# semicolon, which would split the row in check_rules.cmake's lists).
 NO_SOUND = {
+    "HUM_SETTLE": "dead while HUM_FADE_ANALYSES and HUM_GONE_DB stand: the average of what the notches take out starts "
+                  "at the learned level and falls at most an eighth of it an analysis, so it cannot lie HUM_GONE_DB "
+                  "under that level within HUM_SETTLE analyses",
+    "FLOOR_UNPITCHED": "it holds the floor for 46 ms after a pitch, in which the floor would rise at most about a "
+                       "seventh of the way to the level (FLOOR_RISE an analysis), and no sound was found in which that "
+                       "moves a note across the onset margin",
+    "UNCLEAR_ONSET_AGE": "the doubling adds to the plain count (STABLE_ANALYSES) as many as UNCLEAR_EXTRA does, so it "
+                         "differs only for a reading an octave from the held note or near its edge, and no sound "
+                         "was found in which such a reading stays unclear for a count between the two",
 }
 # The constants no mutation moves, and why: their rows read "none" so.
 UNMUTATED = {

@@ -442,10 +442,64 @@ std::vector<float> oddHarmonicsLoudThird(double rate) {
 }
 
 // A steady tone at the midpoint in Hz of A4 and A#4 over noise at -52
-// dBFS: its readings fall a hundredth of a cent either side of the edge.
+// dBFS: its readings fall a hundredth of a cent either side of the edge,
+// and it shows at once, under one name.
 std::vector<float> edgeTone(double rate) {
     return mixAt(tone(440.0 * (1.0 + std::pow(2.0, 1.0 / 12.0)) / 2.0, 1.5, rate, -12), noise(1.5, rate, -52), 0.0,
                  rate);
+}
+
+// A tone drifting from half a cent under the midpoint in Hz of A4 and
+// A#4 to half a cent over it in 1.5 s, over noise at -52 dBFS: its
+// readings stay at the edge, and the note keeps the name it first had
+// (not a second note for the crossing).
+std::vector<float> toneDriftingAcrossTheEdge(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.5 * rate));
+    const double midpoint = 440.0 * (1.0 + std::pow(2.0, 1.0 / 12.0)) / 2.0;
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2 * pi * midpoint * std::pow(2.0, (-0.5 + t / 1.5) / 1200.0) / rate;
+        out[i] = static_cast<float>(std::pow(10.0, -12.0 / 20.0) * std::sin(phase));
+    }
+    return mixAt(out, noise(1.5, rate, -52), 0.0, rate);
+}
+
+// A4 decaying 16 dB in 0.5 s, then A#4 struck at A4's first level,
+// sliding up from A4's pitch in 30 ms: the strike's first readings,
+// under A4's name but drawn off its pitch, are the next note, not A4
+// struck again (no phantom row before A#4).
+std::vector<float> slideToTheNextNote(double rate) {
+    std::vector<float> out(static_cast<std::size_t>(1.0 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate, since = t < 0.5 ? t : t - 0.5;
+        const double cents = t < 0.5 ? 0.0 : 100.0 * std::min(1.0, since / 0.03);
+        phase += 2 * pi * hzOf(69, cents) / rate;
+        out[i] = static_cast<float>(0.3 * std::pow(10.0, -16.0 / 20.0 * since / 0.5) *
+                                    (std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.3 * std::sin(3 * phase)));
+    }
+    return out;
+}
+
+// A3 over a sine an octave below it, 21 dB under, in white noise at -37
+// dBFS RMS: the sound repeats a little better over two periods than over
+// one, not far better as a low string's fading fundamental makes it, and
+// A3 shows, not A2.
+std::vector<float> faintOctaveBelowInNoise(double rate) {
+    const auto note = mixAt(tone(hzOf(57), 1.0, rate, -20, {1, 2, 3}), tone(hzOf(45), 1.0, rate, -41), 0.0, rate);
+    return mixAt(note, noise(1.0, rate, -37), 0.0, rate);
+}
+
+// 60 Hz hum at -30 dBFS RMS throughout, learned in its first 0.5 s, and
+// E2 then F2 plucked over it, 0.7 s each with 0.3 s between: what the
+// notches take out swings with the hum's phase from hop to hop, and only
+// its average says the hum has faded, so they stay on and F2 is held to
+// its end.
+std::vector<float> plucksOverHum(double rate) {
+    const auto notes = silence(0.5, rate) + pluck(hzOf(40), 1e-4, 0.7, rate) + silence(0.3, rate) +
+                       pluck(hzOf(41), 1e-4, 0.7, rate) + silence(0.3, rate);
+    return mixAt(notes, hum(60, static_cast<double>(notes.size()) / rate, rate, -30), 0.0, rate);
 }
 
 // Hum switched on after 0.5 s of silence: it rises as a pluck does, and
@@ -563,12 +617,16 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"DRIFT_WINDOW", 44100, quietG1, {{"G1", 0.5, 0.8}}, 0.0, 1},
         RuleCase{"commonMultiple", 44100, strumOfSix, {}}, RuleCase{"COMMON_PARTIALS", 44100, pureFifth, {}},
         RuleCase{"COMMON_FUNDAMENTAL", 44100, oddHarmonicsLoudThird, {{"A3", 0.1, 0.8}}, 0.0, 1},
-        RuleCase{"EDGE_HOLD_CENTS", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
+        RuleCase{"edgeFlip", 44100, edgeTone, {{"A4", 0.1, 1.5}}, 0.0, 1, 50.7, 0.1},
+        RuleCase{"EDGE_HOLD_CENTS", 44100, toneDriftingAcrossTheEdge, {{"A4", 0.1, 1.5}}, 0.0, 1},
         RuleCase{"SWITCH_ON_LOUDEST_DB", 44100, humSwitchedOn<498, -60>, {}},
         RuleCase{"SWITCH_ON_DECAY_DB", 44100, humSwitchedOn<500, -40>, {}},
         RuleCase{"BEAT_ONSET_AGE", 44100, bassUnderAHeldNote, {{"E4", 0.05, 0.5}, {"A2", 0.6, 1.1}}, 0.0, 2},
         RuleCase{"QUIET_EXTRA", 44100, chirpAfterNoise, {}},
         RuleCase{"RING_UNITS", 44100, strokesOverAnOffset, {{"A3", 0.05, 1.55}}, 0.0, 4},
+        RuleCase{"SUBHARMONIC_RATIO", 44100, faintOctaveBelowInNoise, {{"A3", 0.1, 1.0}}, 0.0, 1},
+        RuleCase{"HUM_FADE_ANALYSES", 44100, plucksOverHum, {{"E2", 0.6, 1.2}, {"F2", 1.6, 2.2}}, 0.0, 2},
+        RuleCase{"REATTACK_CENTS", 44100, slideToTheNextNote, {{"A4", 0.05, 0.49}, {"A#4", 0.6, 1.0}}, 0.0, 2},
         // Hum that fades or stops, and strokes over an offset.
         RuleCase{"FADED_HUM_OVER_DB", 44100, learnedHumFading<48, 195, 514, 302>, {}},
         RuleCase{"humLeft", 44100, learnedHumFading<62, 57, 214, 384>, {}},
