@@ -121,6 +121,12 @@ int main(int argc, char **argv) {
     if (o.strum) {
         /* The instrument's strings, guitar standard by default. */
         const TunepitchTuning *strings = o.strings ? &o.tuning : &tunepitchTuningFind("guitar", NULL)->strings;
+        /* The reader's range, said as such rather than as a failed create. */
+        for (int k = 0; k < strings->count; ++k)
+            if (strings->notes[k] < TUNEPITCH_STRUM_LOWEST_NOTE || strings->notes[k] > TUNEPITCH_STRUM_HIGHEST_NOTE)
+                misused("--strum: string %d is MIDI note %d; strum mode reads strings from A0 to E6 (MIDI %d to %d)",
+                        strings->count - k, strings->notes[k], TUNEPITCH_STRUM_LOWEST_NOTE,
+                        TUNEPITCH_STRUM_HIGHEST_NOTE);
         t.strum = tunepitchStrumCreate(rate, strings);
         if (t.strum == NULL) fail("out of memory");
         /* The meter's one-note display for a string alone names its string. */

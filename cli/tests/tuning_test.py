@@ -73,6 +73,8 @@ def bad_options(tuner, directory, check):
         ("an in-tune range of 0", ["--in-tune", "0"], "above 0 to 10"),
         ("an unknown strum mode", ["--strum=both"], "--strum=both: choose --strum=auto (the default), --strum=all or "
          "--strum=one"),
+        ("a strum string above E6", ["--strum", "--tuning", "E2 A2 F6"], "string 1 is MIDI note 89; strum mode reads "
+         "strings from A0 to E6"),
         ("an in-tune range above the engine's", ["--in-tune", "10.5"], "above 0 to 10"),
         ("a transposition beyond two octaves", ["--transpose", "-25"], "-24 to 24"),
         ("a temperament and a scale", ["--temperament", "just", "--scala", seven], "one or the other"),
