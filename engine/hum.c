@@ -31,13 +31,12 @@
 #define DRIFT_WINDOW 43
 /* The hum has stopped where, with no note held, the notches give out
  * HUM_RING_RATIO times the energy that goes in over a hop (they ring with
- * nothing feeding them: a note at a notch's pitch rings it too), or,
- * HUM_SETTLE analyses after it was learned (0.17 s, about the notches'
- * time constant), where what they take out, averaged over HUM_FADE_ANALYSES
- * (46 ms: a hop is shorter than hum's period), has fallen HUM_GONE_DB
- * under the hum's level then (it faded). */
+ * nothing feeding them: a note at a notch's pitch rings it too), or where
+ * what they take out, averaged over HUM_FADE_ANALYSES (46 ms: a hop is
+ * shorter than hum's period), has fallen HUM_GONE_DB under the hum's level
+ * when learned (it faded).  The average starts at that level, so it cannot
+ * fall so far within the notches' settling (0.17 s) of their own. */
 #define HUM_RING_RATIO 4.0
-#define HUM_SETTLE 30
 #define HUM_FADE_ANALYSES 8
 #define HUM_GONE_DB 20.0
 /* The fade rule: learned hum that fades leaks through the notches (its
@@ -123,7 +122,6 @@ static void learn(TunepitchTuner *t, double hz) {
     }
     t->notched = 1;
     t->humLeft = 0;
-    t->sinceLearned = 0;
     t->humOut = pow(10.0, t->humDb / 10.0);
 }
 
@@ -142,8 +140,7 @@ static void forget(TunepitchTuner *t) {
 static int humStopped(TunepitchTuner *t) {
     const double in = t->humHop[0], out = t->humHop[1];
     t->humOut += (out / (double)t->hop - t->humOut) / HUM_FADE_ANALYSES;
-    return (!holding(t) && out > HUM_RING_RATIO * in) ||
-           (t->sinceLearned >= HUM_SETTLE && dbOf(t->humOut) < t->humDb - HUM_GONE_DB);
+    return (!holding(t) && out > HUM_RING_RATIO * in) || dbOf(t->humOut) < t->humDb - HUM_GONE_DB;
 }
 
 void humLearn(TunepitchTuner *t, Analysis *a) {
@@ -151,7 +148,6 @@ void humLearn(TunepitchTuner *t, Analysis *a) {
     a->nearMains = hz > 0.0 && nearMains(hz);
     a->hum = hz > 0.0 && (humOf(hz) > 0.0 || ((t->notched || t->humLeft) && onPartial(t, hz, HUM_SPREAD)));
     if (t->notched) {
-        t->sinceLearned = countSince(t->sinceLearned, 0, COUNT_LIMIT);
         if (humStopped(t)) forget(t);
     } else if (t->humLeft) {
         t->sinceHumLeft = countSince(t->sinceHumLeft, a->hum || a->nearMains, COUNT_LIMIT);

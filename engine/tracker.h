@@ -93,10 +93,8 @@ struct TunepitchTuner {
     int humLeft, sinceHumLeft;
     /* The learned hum (hum.c): its partials (0 for one not read), its
      * level when learned, the current hop's energy into the notches and
-     * what they took out, the mean square taken out lately, and the
-     * analyses since it was learned. */
+     * what they took out, and the mean square taken out lately. */
     double humHz[3], humDb, humHop[2], humOut;
-    int sinceLearned;
     /* Sums and sums of squares of the last three hops (the window) and of
      * the current one, in the band and unfiltered. */
     double hops[3][4], sums[4];

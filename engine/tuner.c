@@ -88,7 +88,6 @@ static void resetState(TunepitchTuner *t) {
     for (int k = 0; k < 3; ++k) t->humHz[k] = 0.0;
     t->humDb = SILENCE_DB;
     t->humHop[0] = t->humHop[1] = t->humOut = 0.0;
-    t->sinceLearned = COUNT_LIMIT;
     t->notes = 0;
     partialReset(t->partial);
     memset(&t->display, 0, sizeof t->display);

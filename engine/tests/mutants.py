@@ -57,7 +57,6 @@ MUTANTS = [
  ("DRIFT_LOUDEST_DB -36 to -100", "hum.c", "DRIFT_LOUDEST_DB", "(-100.0)"),
  ("DRIFT_WINDOW 43 to -1", "hum.c", "DRIFT_WINDOW", "(-1)"),
  ("HUM_RING_RATIO 4 to 1e30", "hum.c", "HUM_RING_RATIO", "1e30"),
- ("HUM_SETTLE 30 to 0", "hum.c", "HUM_SETTLE", "0"),
  ("HUM_FADE_ANALYSES 8 to 1", "hum.c", "HUM_FADE_ANALYSES", "1"),
  ("HUM_GONE_DB 20 to 1000", "hum.c", "HUM_GONE_DB", "1000.0"),
  ("HUM_GONE_DB 20 to 0", "hum.c", "HUM_GONE_DB", "0.0"),
@@ -162,9 +161,6 @@ MUTANTS = [
 # Rules no sound was found to need, and why (their rows read "none: why"; no
 # semicolon, which would split the row in check_rules.cmake's lists).
 NO_SOUND = {
-    "HUM_SETTLE": "dead while HUM_FADE_ANALYSES and HUM_GONE_DB stand: the average of what the notches take out starts "
-                  "at the learned level and falls at most an eighth of it an analysis, so it cannot lie HUM_GONE_DB "
-                  "under that level within HUM_SETTLE analyses",
     "FLOOR_UNPITCHED": "it holds the floor for 46 ms after a pitch, in which the floor would rise at most about a "
                        "seventh of the way to the level (FLOOR_RISE an analysis), and no sound was found in which that "
                        "moves a note across the onset margin",
