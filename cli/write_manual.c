@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fill_template.h"
 #include "tuning.h"
 
 enum { INSTRUMENTS, TEMPERAMENTS, PLACEHOLDERS };
@@ -63,56 +64,4 @@ static void expand(FILE *out, int which) {
     }
 }
 
-int main(int argc, char **argv) {
-    if (argc != 3) {
-        fputs("usage: write_manual TEMPLATE OUTPUT\n", stderr);
-        return 2;
-    }
-    FILE *in = fopen(argv[1], "r");
-    if (in == NULL) {
-        perror(argv[1]);
-        return 1;
-    }
-    FILE *out = fopen(argv[2], "w");
-    if (out == NULL) {
-        perror(argv[2]);
-        fclose(in);
-        return 1;
-    }
-    char line[1024];
-    int placed[PLACEHOLDERS] = {0};
-    while (fgets(line, sizeof line, in) != NULL) {
-        const char *rest = line;
-        for (;;) {
-            const char *at = NULL;
-            int which = -1;
-            for (int i = 0; i < PLACEHOLDERS; ++i) {
-                const char *found = strstr(rest, placeholders[i]);
-                if (found != NULL && (at == NULL || found < at)) {
-                    at = found;
-                    which = i;
-                }
-            }
-            if (at == NULL) break;
-            fwrite(rest, 1, (size_t)(at - rest), out);
-            expand(out, which);
-            ++placed[which];
-            rest = at + strlen(placeholders[which]);
-        }
-        fputs(rest, out);
-    }
-    fclose(in);
-    int ok = fclose(out) == 0;
-    for (int i = 0; i < PLACEHOLDERS; ++i) {
-        if (placed[i] != 1) {
-            fprintf(stderr, "%s: the template holds %s %d times, not once\n", argv[1], placeholders[i], placed[i]);
-            ok = 0;
-        }
-    }
-    if (!ok) {
-        fprintf(stderr, "%s: not written\n", argv[2]);
-        remove(argv[2]);
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char **argv) { return fillTemplate(argc, argv, placeholders, PLACEHOLDERS, expand); }
