@@ -209,12 +209,12 @@ def strum_row(job):
 
 def unplayed_names(listed, played):
     """The names a one-note --list shows whose MIDI note is not among
-    `played`, with their onsets."""
+    `played`, with their median Hz and onsets."""
     out = []
     for line in listed.splitlines():
-        onset, name, note = line.split()[:3]
+        onset, name, note, hz = line.split()[:4]
         if int(note) not in played:
-            out.append(f"{name} at {onset} s")
+            out.append(f"{name} ({float(hz):.1f} Hz) at {onset} s")
     return out
 
 
