@@ -91,14 +91,17 @@ def write_midi(path, program, notes, bend_cents=0.0):
         f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
 
 
-def render(directory, instrument, notes, font="TimGM6mb", rate=44100, bend_cents=0.0, gain=0.8):
+def render(directory, instrument, notes, font="TimGM6mb", rate=44100, bend_cents=0.0, gain=0.8, effects=False):
+    """The notes rendered to a WAV file in `directory`, its path; with
+    `effects` (freepats only), timidity's default reverb and chorus too."""
     program = INSTRUMENTS[instrument][0]
-    stem = os.path.join(directory, f"{instrument}-{font}-{rate}".replace(" ", "-"))
+    stem = os.path.join(directory, f"{instrument}-{font}-{rate}{'-effects' if effects else ''}".replace(" ", "-"))
     write_midi(stem + ".mid", program, notes, bend_cents)
     if font == "freepats":
         # timidity as it comes (16-bit, its dither and noise shaping),
-        # without chorus or reverb.
-        subprocess.run(["timidity", "-c", FONTS[font], "-Ow", "-s", str(rate), "-EFchorus=d", "-EFreverb=d", "--preserve-silence",
+        # without chorus or reverb unless asked for.
+        dry = [] if effects else ["-EFchorus=d", "-EFreverb=d"]
+        subprocess.run(["timidity", "-c", FONTS[font], "-Ow", "-s", str(rate), *dry, "--preserve-silence",
                         "-o", stem + ".wav", stem + ".mid"],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return stem + ".wav"
