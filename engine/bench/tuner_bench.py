@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 """The tuner's accuracy, latency and speed, as the tables of docs/tuner.md.
 
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC]
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--only-speed] [--kissfft TUNE] [--write DOC]...
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--fonts A,B] --no-speed [--write DOC]...
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--no-effects] [--check DOC] [--exact DOC]
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--no-effects] [--only-speed] [--kissfft TUNE]
+        [--write DOC]...
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--fonts A,B] [--no-effects] --no-speed [--write DOC]...
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
@@ -12,7 +13,8 @@ tones, notes over hum, hum alone away from 50 and 60 Hz, learned hum that
 fades, hum that stops
 and notes decaying into hum, every note of each instrument's range from four
 General MIDI sound fonts (TimGM6mb, FluidR3, MuseScore General by
-fluidsynth, dry; freepats by timidity) and the piano's low strings against
+fluidsynth, dry; freepats by timidity, dry and again with its default
+reverb and chorus, which --no-effects leaves out) and the piano's low strings against
 their partials; runs tunepitch-tune --trace on each, judges what it shows
 against what was played, and prints whether each goal is met.  --quick
 plays one sound font and fewer tones; --fonts names the sound fonts.
@@ -184,8 +186,8 @@ def edge_tones(tuner, directory):
 def real_notes(tuner, directory, fonts, effects=True):
     print("### Real notes\n")
     print("Every note of each instrument's usual range from the recorded samples of a General MIDI sound font, "
-          "played without chorus or reverb by fluidsynth (freepats: by timidity with its defaults, 16-bit with "
-          "dither and noise shaping), 1 s each after 0.8 s of silence.  Flashes: another name shown for 17 ms or "
+          "played without chorus or reverb by fluidsynth (freepats: by timidity, also without them, 16-bit with "
+          "its dither and noise shaping), 1 s each after 0.8 s of silence.  Flashes: another name shown for 17 ms or "
           "more at an attack or a release; names in the gaps: any other name between notes, or the note's own "
           "more than 0.5 s after its end.  " f"{WET} is the freepats set again with timidity's default effects, "
           "scored by the same rules: the previous note's reverb tail under an attack is its release (its name is "

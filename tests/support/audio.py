@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Sounds for the tuner's tests and benchmark: notes of a General MIDI
 sound font's recorded samples, played dry by fluidsynth (or, for freepats,
-by timidity with its defaults: 16-bit with dither and noise shaping), and
+by timidity: 16-bit with its dither and noise shaping, dry or with its
+default reverb and chorus), and
 synthetic tones written as 32-bit float or 16-bit WAV; and
 tunepitch-tune's output, parsed."""
 import array
