@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 """The tuner's accuracy, latency and speed, as the tables of docs/tuner.md.
 
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--check DOC] [--exact DOC]
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--only-speed] [--kissfft TUNE] [--write DOC]...
-    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--fonts A,B] --no-speed [--write DOC]...
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--no-effects] [--check DOC] [--exact DOC]
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--quick] [--fonts A,B] [--no-effects] [--only-speed] [--kissfft TUNE]
+        [--write DOC]...
+    engine/bench/tuner_bench.py TUNEPITCH-TUNE [--fonts A,B] [--no-effects] --no-speed [--write DOC]...
 
 Renders pure tones, harmonic tones without a fundamental, quiet notes,
 sounds that are no note (DC, ultrasonic sines, hum), noisy and 16-bit
@@ -12,7 +13,8 @@ tones, notes over hum, hum alone away from 50 and 60 Hz, learned hum that
 fades, hum that stops
 and notes decaying into hum, every note of each instrument's range from four
 General MIDI sound fonts (TimGM6mb, FluidR3, MuseScore General by
-fluidsynth, dry; freepats by timidity) and the piano's low strings against
+fluidsynth, dry; freepats by timidity, dry and again with its default
+reverb and chorus, which --no-effects leaves out) and the piano's low strings against
 their partials; runs tunepitch-tune --trace on each, judges what it shows
 against what was played, and prints whether each goal is met.  --quick
 plays one sound font and fewer tones; --fonts names the sound fonts.
@@ -90,6 +92,10 @@ def judge(lines, notes, seconds, expected_cents=None):
                         "latency": None if first is None else first - start,
                         "end": None if off is None else off - end, "error": error})
     return results, silent
+
+
+# The freepats set again, rendered with timidity's default reverb and chorus.
+WET = "freepats with reverb and chorus"
 
 
 def ms(values):
@@ -177,27 +183,35 @@ def edge_tones(tuner, directory):
     print()
 
 
-def real_notes(tuner, directory, fonts):
+def real_notes(tuner, directory, fonts, effects=True):
     print("### Real notes\n")
     print("Every note of each instrument's usual range from the recorded samples of a General MIDI sound font, "
-          "played without chorus or reverb by fluidsynth (freepats: by timidity with its defaults, 16-bit with "
-          "dither and noise shaping), 1 s each after 0.8 s of silence.  Flashes: another name shown for 17 ms or "
+          "played without chorus or reverb by fluidsynth (freepats: by timidity, also without them, 16-bit with "
+          "its dither and noise shaping), 1 s each after 0.8 s of silence.  Flashes: another name shown for 17 ms or "
           "more at an attack or a release; names in the gaps: any other name between notes, or the note's own "
-          "more than 0.5 s after its end.\n")
+          "more than 0.5 s after its end.  " f"{WET} is the freepats set again with timidity's default effects, "
+          "scored by the same rules: the previous note's reverb tail under an attack is its release (its name is "
+          "not counted until the new one shows, and counts as wrong after), and a tail that still names the note "
+          "more than 0.5 s after its end is a name in the gaps.\n")
     print("| Sound font | Instrument (GM program) | Range | Notes | Named right | Wrong names shown | "
           "Flashes | Names in the gaps | Latency from E2, median / worst |")
     print("|---|---|---|---|---|---|---|---|---|")
-    for font in fonts:
+    # Each set: its name in the tables, the sound font, and whether
+    # timidity adds its default reverb and chorus.
+    sets = [(font, font, False) for font in fonts]
+    if effects and "freepats" in fonts:
+        sets.append((WET, "freepats", True))
+    for label, font, wet in sets:
         if not audio.have_fluidsynth(font):
-            print(f"| {font} | (not installed: {audio.PACKAGES[font]}) | | | | | | | |")
+            print(f"| {label} | (not installed: {audio.PACKAGES[font]}) | | | | | | | |")
             continue
         for instrument, (program, low, high) in audio.INSTRUMENTS.items():
             if font == "freepats" and instrument == "choir":
-                print(f"| {font} | {instrument} ({program}) | (not in freepats) | | | | | | |")
+                print(f"| {label} | {instrument} ({program}) | (not in freepats) | | | | | | |")
                 continue
-            progress(f"{font} {instrument}")
+            progress(f"{label} {instrument}")
             notes = list(range(low, high + 1))
-            lines = trace(tuner, audio.render(directory, instrument, notes, font))
+            lines = trace(tuner, audio.render(directory, instrument, notes, font, effects=wet))
             results, _ = judge(lines, notes, 1.0)
             right = sum(r["right"] for r in results)
             wrong = " ".join(f"{audio.name_of(r['note'])}:{'/'.join(r['wrong']) or 'none'}"
@@ -205,10 +219,10 @@ def real_notes(tuner, directory, fonts):
             octave = sum(1 for r in results if any(w.rstrip("-0123456789") == audio.name_of(r["note"]).rstrip(
                 "-0123456789") for w in r["wrong"]))
             flash, gaps = flashes(lines, notes, 1.0), names_in_gaps(lines, notes, 1.0)
-            t = REAL.setdefault(font, [0, 0, 0, 0, 0])
+            t = REAL.setdefault(label, [0, 0, 0, 0, 0])
             for k, v in enumerate((len(notes), right, octave, flash, gaps)):
                 t[k] += v
-            print(f"| {font} | {instrument} ({program}) | {audio.name_of(low)} to {audio.name_of(high)} | "
+            print(f"| {label} | {instrument} ({program}) | {audio.name_of(low)} to {audio.name_of(high)} | "
                   f"{len(notes)} | {right} | {wrong or 'none'} | {flash} | {gaps} | "
                   f"{ms(r['latency'] for r in results if r['note'] >= 40)} ms |")
     for font, (n, right, octave, flash, gaps) in REAL.items():
@@ -889,7 +903,8 @@ def main():
     quick = "--quick" in args
     only_speed = "--only-speed" in args
     no_speed = "--no-speed" in args
-    args = [a for a in args if a not in ("--quick", "--only-speed", "--no-speed")]
+    effects = "--no-effects" not in args
+    args = [a for a in args if a not in ("--quick", "--only-speed", "--no-speed", "--no-effects")]
     goals_doc = figures.take_option(args, "--check", __doc__)
     exact_doc = figures.take_option(args, "--exact", __doc__)
     kissfft = figures.take_option(args, "--kissfft", __doc__)
@@ -923,7 +938,7 @@ def main():
                 noisy_tones(args[0], directory)
                 hum_under_notes(args[0], directory)
                 room_hum(args[0], directory)
-                real_notes(args[0], directory, fonts)
+                real_notes(args[0], directory, fonts, effects)
                 piano_partials(args[0], directory, fonts)
                 goals()
             sys.stdout.write(tables.getvalue())

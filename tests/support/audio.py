@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Sounds for the tuner's tests and benchmark: notes of a General MIDI
 sound font's recorded samples, played dry by fluidsynth (or, for freepats,
-by timidity with its defaults: 16-bit with dither and noise shaping), and
+by timidity: 16-bit with its dither and noise shaping, dry or with its
+default reverb and chorus), and
 synthetic tones written as 32-bit float or 16-bit WAV; and
 tunepitch-tune's output, parsed."""
 import array
@@ -91,14 +92,17 @@ def write_midi(path, program, notes, bend_cents=0.0):
         f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
 
 
-def render(directory, instrument, notes, font="TimGM6mb", rate=44100, bend_cents=0.0, gain=0.8):
+def render(directory, instrument, notes, font="TimGM6mb", rate=44100, bend_cents=0.0, gain=0.8, effects=False):
+    """The notes rendered to a WAV file in `directory`, its path; with
+    `effects` (freepats only), timidity's default reverb and chorus too."""
     program = INSTRUMENTS[instrument][0]
-    stem = os.path.join(directory, f"{instrument}-{font}-{rate}".replace(" ", "-"))
+    stem = os.path.join(directory, f"{instrument}-{font}-{rate}{'-effects' if effects else ''}".replace(" ", "-"))
     write_midi(stem + ".mid", program, notes, bend_cents)
     if font == "freepats":
         # timidity as it comes (16-bit, its dither and noise shaping),
-        # without chorus or reverb.
-        subprocess.run(["timidity", "-c", FONTS[font], "-Ow", "-s", str(rate), "-EFchorus=d", "-EFreverb=d", "--preserve-silence",
+        # without chorus or reverb unless asked for.
+        dry = [] if effects else ["-EFchorus=d", "-EFreverb=d"]
+        subprocess.run(["timidity", "-c", FONTS[font], "-Ow", "-s", str(rate), *dry, "--preserve-silence",
                         "-o", stem + ".wav", stem + ".mid"],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return stem + ".wav"
