@@ -424,9 +424,10 @@ def terminal(tuner, directory, check):
                       (r"^-$", "the meter says - once the note has ended", lambda: None)])
         check("Ctrl-C on a pipe ends the meter's line: exit 130 on the next", re.search(ended, text, re.M), repr(text))
         # The file decodes far faster than tmux is polled: the "-" seen may be the
-        # one drawn before the first analysis, and Ctrl-C may land on A4's meter.
+        # one drawn before the first analysis, and Ctrl-C may land on A4's meter,
+        # in tune or not yet.
         text = shown(f"{tuner} {recording}", [(r"^-$", "a long recording on the terminal shows the meter", lambda: None)])
-        ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\])(\^C)?\nexit 130$"
+        ended_any = r"^(-|A4 +4\d\d\.\d\d Hz .*\](  in tune)?)(\^C)?\nexit 130$"
         check("Ctrl-C while a recording plays stops it at once: exit 130 on the next line",
               re.search(ended_any, text, re.M), repr(text))
         # --strum in real time: the strum, then D3 alone, then silence: a
