@@ -38,7 +38,9 @@ export async function startPulse(work) {
 }
 
 // One Firefox with a profile of its own; `prefs` are added to the test's.
-export async function openFirefox(work, env, prefs = {}) {
+// A Firefox that exits before its Marionette port answers (the random port
+// taken) is started again on another, up to three times.
+export async function openFirefox(work, env, prefs = {}, tries = 3) {
     const profile = mkdtempSync(join(work, 'firefox-'));
     const port = 20000 + Math.floor(Math.random() * 20000);
     const all = {
@@ -50,15 +52,22 @@ export async function openFirefox(work, env, prefs = {}) {
         Object.entries(all).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});`).join('\n'));
     const child = spawn(firefox, ['--headless', '--marionette', '--no-remote', '--profile', profile, 'about:blank'],
         { env: { ...env, HOME: work, MOZ_CRASHREPORTER_DISABLE: '1' }, stdio: 'ignore' });
+    let exited = false;
+    child.once('exit', () => { exited = true; });
+    // Up to 60 s: a first start on a loaded machine is slow.
     let socket = null;
-    for (let i = 0; i < 150 && !socket; ++i) {
+    for (let i = 0; i < 300 && !socket && !exited; ++i) {
         socket = await new Promise((resolve) => {
             const s = net.connect(port, '127.0.0.1', () => resolve(s));
             s.on('error', () => resolve(null));
         });
         if (!socket) await new Promise((r) => setTimeout(r, 200));
     }
-    if (!socket) throw new Error('Firefox did not start Marionette');
+    if (!socket && exited && tries > 1) return openFirefox(work, env, prefs, tries - 1);
+    if (!socket) {
+        child.kill();
+        throw new Error(`Firefox did not start Marionette${exited ? ': it exited' : ' within 60 s'}`);
+    }
     // Lengths count bytes: texts such as "−2.4 c" are longer in UTF-8.
     let pending = Buffer.alloc(0), nextId = 0, greeted;
     const greeting = new Promise((resolve) => { greeted = resolve; });
